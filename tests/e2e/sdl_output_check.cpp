@@ -1,0 +1,113 @@
+// Drives the SDL backend alone on a real (or Xvfb) display: opens the output at
+// the desktop mode, shows a picture of known colours, measures the presented
+// frame rate, then waits for Escape on the output. The calling script takes the
+// screenshot and presses the key. Exit codes: 0 passed, 1 failed, 77 no display.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/core/backend.h"
+#include "platform/core/pixels.h"
+#include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_internal.h"
+#include "platform/user32.h"
+
+namespace {
+
+using namespace platform;
+
+constexpr int kWarmUpFrames = 10;
+constexpr int kTimedFrames = 120;
+constexpr std::uint64_t kKeyWaitSeconds = 60;
+
+// Four areas the script reads back: red top-left corner, full green left, white right, and the
+// clock's dark blue bottom-right (0x004080 becomes (0, 65, 132) after the round trip).
+std::vector<std::uint16_t> MakePicture(int width, int height) {
+    std::vector<std::uint16_t> picture(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            std::uint16_t colour = x < width / 2 ? 0x07E0 : 0xFFFF;
+            if (x < 100 && y < 50) {
+                colour = 0xF800;
+            } else if (x >= width * 3 / 4 && y >= height * 3 / 4) {
+                colour = D3DColorToR5G6B5(0xFF004080);
+            }
+            picture[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] = colour;
+        }
+    }
+    return picture;
+}
+
+const char* KindName(EventKind kind) {
+    static const char* const names[] = {"KeyDown", "KeyUp", "MouseDown", "MouseUp", "MouseMove", "Activate", "Deactivate", "Close"};
+    return names[static_cast<int>(kind)];
+}
+
+}  // namespace
+
+int main() {
+    const Backend& backend = SdlBackend();
+    std::string error;
+    if (!backend.Init(&error)) {
+        std::printf("init failed: %s\n", error.c_str());
+        return 1;
+    }
+    if (!backend.HasDisplay()) {
+        std::printf("no display: %s\n", sdl::NoDisplayReason().c_str());
+        return 77;
+    }
+    for (const DisplayMode& mode : backend.ListModes()) {
+        std::printf("mode %ux%u@%u\n", mode.width, mode.height, mode.refreshHz);
+    }
+    DisplayMode desktop{};
+    if (!backend.GetDesktopMode(&desktop) || !backend.OpenOutput(desktop, &error)) {
+        std::printf("cannot open the output: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("desktop %ux%u@%u, %s\n", desktop.width, desktop.height, desktop.refreshHz, sdl::DescribeOutput().c_str());
+    backend.SetCursorVisible(false);
+
+    const int width = static_cast<int>(desktop.width), height = static_cast<int>(desktop.height);
+    const std::vector<std::uint16_t> picture = MakePicture(width, height);
+    std::uint64_t start = 0;
+    for (int frame = 0; frame < kWarmUpFrames + kTimedFrames; ++frame) {
+        if (frame == kWarmUpFrames) {
+            start = backend.NowMicroseconds();
+        }
+        if (!backend.PresentOutput(picture.data(), width, height, width)) {
+            std::printf("present %d: output lost\n", frame);
+            return 1;
+        }
+    }
+    const double seconds = static_cast<double>(backend.NowMicroseconds() - start) / 1e6;
+    const double rate = kTimedFrames / seconds;
+    const double expected = desktop.refreshHz != 0 ? desktop.refreshHz : 60.0;
+    std::printf("presented %d frames in %.4f s: %.3f Hz (expected %.0f)\n", kTimedFrames, seconds, rate, expected);
+    // Never faster than the mode (SDL's own whole-millisecond wait gives 62.5 Hz for 60); slower only
+    // by the retraces a busy machine misses, so the lower bound is loose.
+    const bool paced = rate <= expected * 1.005 && rate >= expected * 0.5;
+    std::printf("ready\n");
+    std::fflush(stdout);
+
+    // The script presses Escape after its screenshot; give up after a while rather than hang.
+    bool escape = false;
+    const std::uint64_t giveUp = backend.NowMicroseconds() + kKeyWaitSeconds * 1'000'000;
+    while (!escape && backend.NowMicroseconds() < giveUp) {
+        InputEvent event;
+        if (!backend.PollEvent(&event)) {
+            SDL_Delay(10);
+            continue;
+        }
+        std::printf("event %s target=%s vk=%u alt=%d\n", KindName(event.kind),
+                    event.target == EventTarget::Output ? "output" : "dialog", event.vk, event.alt ? 1 : 0);
+        escape = (event.kind == EventKind::KeyDown && event.vk == VK_ESCAPE) || event.kind == EventKind::Close;
+    }
+    std::printf("query %d\n", static_cast<int>(backend.QueryOutput()));
+    backend.CloseOutput();
+    backend.Shutdown();
+    std::printf(paced ? "paced\n" : "NOT PACED\n");
+    if (!escape) {
+        std::printf("no Escape arrived\n");
+    }
+    return paced && escape ? 0 : 1;
+}
