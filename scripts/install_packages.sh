@@ -7,11 +7,17 @@ packages=(
   # build
   g++ cmake make pkg-config binutils
   libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev
+  libxcb1-dev libxcb-present-dev libxcb-shm0-dev
+  libcli11-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # the reader: image and video decoding, geometry, matching
+  libopencv-dev
+  # fuzz targets: clang with libFuzzer
+  clang libclang-rt-14-dev
   # run
   fonts-liberation2
-  # tests: a real X display without hardware, input driving and screenshots
-  xvfb xauth xdotool x11-apps imagemagick
+  # tests: a real X display without hardware, input driving and screenshots, desktop entry checks
+  xvfb xauth xdotool x11-apps x11-utils imagemagick desktop-file-utils ffmpeg
   # benchmark peer
   libcairo2-dev
 )
