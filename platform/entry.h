@@ -1,13 +1,14 @@
-// The process entry around WinMain: the backend is chosen and started before
-// WinMain runs (bad settings stop the program there with exit code 2) and shut
-// down after it returns.
+// The process entry around WinMain: the command line is taken and the backend
+// chosen and started before WinMain runs (--help and --version end the program
+// there with exit code 0, a bad option or bad settings with exit code 2), and
+// the backend is shut down after it returns. WinMain itself gets no command line.
 #pragma once
 
 #include "platform/win32_types.h"
 
 namespace platform {
 
-void StartPlatform();
+void StartPlatform(int argc, char** argv);
 void StopPlatform();
 
 }  // namespace platform

@@ -9,8 +9,9 @@ cd "$(dirname "$0")/.."
 
 scripts/install_packages.sh
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DOSTRIVAN_BENCHMARKS=OFF >/dev/null
-cmake --build build -j "$(nproc)" --target ostrivan
+# Its own build folder, apart from the test command's, so alternating the two rebuilds nothing.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DOSTRIVAN_TESTS=OFF -DOSTRIVAN_BENCHMARKS=OFF >/dev/null
+cmake --build build -j "$(nproc)"
 
 display_reachable() {
   [ -n "${WAYLAND_DISPLAY:-}" ] && return 0

@@ -10,9 +10,11 @@ scripts/install_packages.sh
 
 jobs=$(nproc)
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTRIVAN_WERROR=ON
-cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+# build-test/ and build-sanitize/ are this command's own, apart from the run command's build/.
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTRIVAN_WERROR=ON -DOSTRIVAN_TESTS=ON \
+  -DOSTRIVAN_BENCHMARKS=ON
+cmake --build build-test -j "$jobs"
+ctest --test-dir build-test --output-on-failure -j "$jobs"
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DOSTRIVAN_WERROR=ON -DOSTRIVAN_SANITIZE=ON \
   -DOSTRIVAN_BENCHMARKS=OFF

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/cli/command_line.h"
 #include "platform/core/backend.h"
 #include "platform/entry.h"
 #include "platform/sdl/sdl_backend.h"
@@ -43,6 +44,11 @@ void StartPlatform() {
         StopWithSettingsError(error);
     }
     g_backend = &backend;
+}
+
+void StartPlatform(int argc, char** argv) {
+    ApplyCommandLine(argc, argv);
+    StartPlatform();
 }
 
 void StopPlatform() {

@@ -1,0 +1,133 @@
+// The command line, parsed with CLI11.
+#include "platform/cli/command_line.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <vector>
+
+#include "platform/version.h"
+
+namespace platform {
+
+namespace {
+
+constexpr char kDescription[] =
+    "Ostrivan: a full-screen display-latency test tool. Every frame shows a running time code in\n"
+    "milliseconds, a five-digit frame counter and the measured frame rate. Photograph two displays\n"
+    "at once (1/1000 s or faster): the difference between their time codes is the lag between them.\n"
+    "A settings dialog opens first: pick a resolution and a layout, then press Start.";
+
+constexpr char kFooterStart[] =
+    "Keys and mouse on the output:\n"
+    "  Right, Enter, Space, left button    next pattern (clock dial, frame log, moving bars)\n"
+    "  Left, Backspace, right button       previous pattern\n"
+    "  Esc                                 quit\n"
+    "\n"
+    "Layouts (chosen in the dialog):\n"
+    "  Clone             one picture; let the system mirror the two displays\n"
+    "  Horizontal span   a desktop of two displays side by side; each half gets its own copy\n"
+    "  Vertical span     the same for two displays stacked one above the other\n"
+    "\n"
+    "Environment:\n"
+    "  OSTRIVAN_PLATFORM=virtual    run headless on an in-memory display, deterministically\n"
+    "  OSTRIVAN_VIRTUAL_MODES       the headless display's 16-bit modes, e.g. 800x600@60,1024x768@60\n"
+    "  OSTRIVAN_VIRTUAL_DESKTOP     the headless desktop mode, e.g. 1024x768@60\n"
+    "  OSTRIVAN_VIRTUAL_CLOCK       the headless millisecond clock at start\n"
+    "  OSTRIVAN_VIRTUAL_FRAMES      headless frames before the output closes (600)\n"
+    "  OSTRIVAN_SCRIPT              a headless input script (keys, clicks, stalls)\n"
+    "  OSTRIVAN_CAPTURE             a folder for PNG pictures of the dialog and the frames\n"
+    "  OSTRIVAN_CAPTURE_FRAMES      which frames to capture, e.g. 0,5,10-20\n"
+    "  OSTRIVAN_VIRTUAL_FAIL        injected failures, Name or Name@K\n"
+    "  OSTRIVAN_TIMING_LOG          the file --timing-log names\n"
+    "\n";
+
+// The README that came with this copy: the installed one beside the program's prefix, or the
+// source tree's when the program runs from a build folder inside it.
+std::string ReadmeLocation() {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        const std::filesystem::path folder = program.parent_path();
+        for (const std::filesystem::path& candidate :
+             {folder / ".." / "share" / "doc" / "ostrivan" / "README.md", folder / ".." / "README.md"}) {
+            if (std::filesystem::is_regular_file(candidate, error)) {
+                return std::filesystem::weakly_canonical(candidate, error).string();
+            }
+        }
+    }
+    return "README.md in the program's source tree, or share/doc/ostrivan/README.md where it is installed";
+}
+
+// The usage line first and the description after it, as Linux programs print their help.
+class UsageFirst : public CLI::Formatter {
+public:
+    std::string make_description(const CLI::App*) const override { return {}; }
+    std::string make_usage(const CLI::App* app, std::string name) const override {
+        return CLI::Formatter::make_usage(app, name) + "\n" + app->get_description() + "\n";
+    }
+};
+
+}  // namespace
+
+std::string VersionLine() {
+    // The running program's own file, whatever the length of the path it was started by.
+    const char* self = "/proc/self/exe";
+    DWORD handle = 0;
+    const DWORD size = GetFileVersionInfoSizeA(self, &handle);
+    std::vector<std::uint8_t> block(size);
+    VS_FIXEDFILEINFO* info = nullptr;
+    UINT length = 0;
+    DWORD high = 0, low = 0;
+    if (size > 0 && GetFileVersionInfoA(self, handle, size, block.data()) &&
+        VerQueryValueA(block.data(), "\\", reinterpret_cast<LPVOID*>(&info), &length) &&
+        length >= sizeof(VS_FIXEDFILEINFO)) {
+        high = info->dwFileVersionMS;
+        low = info->dwFileVersionLS;
+    }
+    return "ostrivan " + std::to_string(high >> 16) + "." + std::to_string(high & 0xFFFF) + "." +
+           std::to_string(low >> 16) + "." + std::to_string(low & 0xFFFF);
+}
+
+CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+    CommandLine result;
+    CLI::App app(kDescription, "ostrivan");
+    app.formatter(std::make_shared<UsageFirst>());
+    app.set_help_flag("-h,--help", "show this help and exit");
+    app.set_version_flag("--version", VersionLine, "show the version and exit");
+    app.add_option("--timing-log", result.timingLog, "write a timing log of every presented frame to FILE")
+        ->type_name("FILE")
+        ->check([](const std::string& file) { return file.empty() ? std::string("needs a file name") : std::string(); });
+    app.footer(std::string(kFooterStart) + "More: " + ReadmeLocation());
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        out << app.help();
+        result.exitCode = 0;
+    } catch (const CLI::CallForVersion& version) {
+        out << version.what() << "\n";
+        result.exitCode = 0;
+    } catch (const CLI::ParseError& error) {
+        // One line, as a shell user expects of a refused option; the help says the rest.
+        err << "ostrivan: " << error.what() << " (see ostrivan --help)\n";
+        result.exitCode = 2;
+    }
+    return result;
+}
+
+void ApplyCommandLine(int argc, char** argv) {
+    const CommandLine commandLine = ParseCommandLine(argc, argv, std::cout, std::cerr);
+    if (commandLine.exitCode) {
+        std::cout.flush();
+        std::exit(*commandLine.exitCode);
+    }
+    if (!commandLine.timingLog.empty()) {
+        // The platform reads only the variable, so the option and the variable are one setting.
+        setenv("OSTRIVAN_TIMING_LOG", commandLine.timingLog.c_str(), 1);
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,98 @@
+// The command line: what each form of it answers, and that the program acts on
+// it before anything else runs.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/cli/command_line.h"
+#include "tests/support/run_program.h"
+
+namespace {
+
+struct Parsed {
+    platform::CommandLine commandLine;
+    std::string out;
+    std::string err;
+};
+
+Parsed Parse(std::vector<const char*> arguments) {
+    arguments.insert(arguments.begin(), "ostrivan");
+    std::ostringstream out, err;
+    Parsed parsed;
+    parsed.commandLine = platform::ParseCommandLine(static_cast<int>(arguments.size()), arguments.data(), out, err);
+    parsed.out = out.str();
+    parsed.err = err.str();
+    return parsed;
+}
+
+int LineCount(const std::string& text) {
+    return static_cast<int>(ostrivan_test::Lines(text).size());
+}
+
+TEST(CommandLine, RefusesWhatItDoesNotKnowInOneLineWithCode2) {
+    const std::vector<std::vector<const char*>> refused = {
+        {"--bogus"}, {"-x"}, {"stray"}, {"--timing-log"}, {"--timing-log", ""},
+        {"--timing-log", "a.csv", "b.csv"},
+    };
+    for (const auto& arguments : refused) {
+        const Parsed parsed = Parse(arguments);
+        ASSERT_TRUE(parsed.commandLine.exitCode.has_value()) << arguments.front();
+        EXPECT_EQ(*parsed.commandLine.exitCode, 2) << arguments.front();
+        EXPECT_EQ(LineCount(parsed.err), 1) << parsed.err;
+        EXPECT_EQ(parsed.err.rfind("ostrivan: ", 0), 0u) << parsed.err;
+        EXPECT_EQ(parsed.out, "");
+    }
+}
+
+TEST(CommandLine, NothingAndTheTimingLogLetTheProgramRun) {
+    const Parsed none = Parse({});
+    EXPECT_FALSE(none.commandLine.exitCode.has_value());
+    EXPECT_EQ(none.commandLine.timingLog, "");
+    EXPECT_EQ(none.out + none.err, "");
+
+    for (const auto& arguments : std::vector<std::vector<const char*>>{{"--timing-log", "t.csv"}, {"--timing-log=t.csv"}}) {
+        const Parsed parsed = Parse(arguments);
+        EXPECT_FALSE(parsed.commandLine.exitCode.has_value()) << parsed.err;
+        EXPECT_EQ(parsed.commandLine.timingLog, "t.csv");
+    }
+}
+
+TEST(CommandLine, HelpAndVersionAnswerOnStandardOutput) {
+    for (const char* help : {"--help", "-h"}) {
+        const Parsed parsed = Parse({help});
+        ASSERT_TRUE(parsed.commandLine.exitCode.has_value());
+        EXPECT_EQ(*parsed.commandLine.exitCode, 0);
+        EXPECT_EQ(parsed.out.rfind("Usage: ostrivan [OPTIONS]", 0), 0u) << parsed.out;
+        for (const char* part : {"--version", "--timing-log FILE", "write a timing log of every presented frame to FILE",
+                                 "Esc", "Horizontal span", "OSTRIVAN_PLATFORM=virtual", "OSTRIVAN_CAPTURE", "README"}) {
+            EXPECT_NE(parsed.out.find(part), std::string::npos) << part;
+        }
+        EXPECT_EQ(parsed.err, "");
+    }
+    // The test program links the same version block as the tool.
+    const Parsed version = Parse({"--version"});
+    EXPECT_EQ(version.commandLine.exitCode, 0);
+    EXPECT_EQ(version.out, "ostrivan 1.4.2009.215\n");
+}
+
+TEST(CommandLine, TheProgramAnswersBeforeTheBackendStarts) {
+    // A backend name that would stop the program shows the options are taken first.
+    ostrivan_test::RunOptions options;
+    options.environment = {{"OSTRIVAN_PLATFORM", "nonsense"}};
+    options.arguments = {"--version"};
+    ostrivan_test::ProgramRun run = ostrivan_test::RunProgram(options);
+    ASSERT_TRUE(run.started) << run.error;
+    EXPECT_EQ(run.exitCode, 0) << run.standardError;
+    EXPECT_EQ(run.standardOutput, "ostrivan 1.4.2009.215\n");
+
+    options.environment = {};
+    options.arguments = {"--frames", "10"};
+    run = ostrivan_test::RunProgram(options);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(LineCount(run.standardError), 1) << run.standardError;
+    EXPECT_TRUE(run.CapturedFiles().empty());
+}
+
+}  // namespace
