@@ -1,11 +1,11 @@
 // Chooses the backend once, by name, from OSTRIVAN_PLATFORM.
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/cli/command_line.h"
 #include "platform/core/backend.h"
+#include "platform/core/error_line.h"
 #include "platform/entry.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/virtual/virtual_backend.h"
@@ -17,7 +17,7 @@ namespace {
 const Backend* g_backend = nullptr;
 
 [[noreturn]] void StopWithSettingsError(const std::string& message) {
-    std::fprintf(stderr, "ostrivan: %s\n", message.c_str());
+    PrintErrorLine(message);
     std::exit(2);
 }
 
@@ -29,7 +29,7 @@ const Backend& ChooseBackend() {
     if (std::strcmp(name, "virtual") == 0) {
         return VirtualBackend();
     }
-    StopWithSettingsError(std::string("OSTRIVAN_PLATFORM: unknown backend '") + name + "' (expected sdl or virtual)");
+    StopWithSettingsError("OSTRIVAN_PLATFORM: unknown backend " + QuotedValue(name) + " (expected sdl or virtual)");
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // Message boxes: SDL's own on a display, one line on standard error without one
 // (or when SDL cannot show it), so an error is never silent.
-#include <cstdio>
-
+#include "platform/core/error_line.h"
 #include "platform/sdl/sdl_internal.h"
 #include "platform/user32.h"
 
@@ -32,8 +31,7 @@ int ShowMessageBox(const char* caption, const char* text, unsigned type) {
     caption = caption != nullptr ? caption : "";
     text = text != nullptr ? text : "";
     if (!DisplayAvailable() || SDL_ShowSimpleMessageBox(BoxFlags(type), caption, text, nullptr) != 0) {
-        std::fprintf(stderr, "%s: %s\n", caption, text);
-        std::fflush(stderr);
+        PrintMessageBoxLine(caption, text);
     }
     return IDOK;
 }

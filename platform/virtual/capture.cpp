@@ -5,17 +5,19 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/core/error_line.h"
+
 namespace platform::virtual_display {
 
 bool PrepareCaptureDirectory(const std::string& directory, std::string* error) {
     std::error_code code;
     if (std::filesystem::exists(directory, code) && !std::filesystem::is_directory(directory, code)) {
-        *error = "OSTRIVAN_CAPTURE: '" + directory + "' is not a directory";
+        *error = "OSTRIVAN_CAPTURE: " + QuotedValue(directory, kMaxShownPath) + " is not a directory";
         return false;
     }
     std::filesystem::create_directories(directory, code);
     if (code) {
-        *error = "OSTRIVAN_CAPTURE: cannot create directory '" + directory + "': " + code.message();
+        *error = "OSTRIVAN_CAPTURE: cannot create directory " + QuotedValue(directory, kMaxShownPath) + ": " + code.message();
         return false;
     }
     return true;

@@ -1,5 +1,7 @@
 #include "platform/virtual/event_schedule.h"
 
+#include <algorithm>
+
 #include "platform/user32.h"
 
 namespace platform::virtual_display {
@@ -42,12 +44,32 @@ void PushClick(std::deque<InputEvent>* queue, EventTarget target, int button, in
 }  // namespace
 
 EventSchedule::EventSchedule(Script script, std::uint64_t frameLimit)
-    : script_(std::move(script)), frameLimit_(frameLimit) {}
+    : script_(std::move(script)), frameLimit_(frameLimit), waitDue_(script_.output.size(), 0) {
+    for (std::size_t i = 0; i < script_.output.size(); ++i) {
+        if (script_.output[i].trigger == OutputAction::Trigger::AtFrame) {
+            atOrder_.push_back(i);
+        }
+    }
+    // Stable, so events at the same frame keep the order of their lines.
+    std::stable_sort(atOrder_.begin(), atOrder_.end(), [this](std::size_t a, std::size_t b) {
+        return script_.output[a].frame < script_.output[b].frame;
+    });
+}
 
 void EventSchedule::OnOutputOpened(std::uint64_t now) {
     if (!outputOpened_) {
         outputOpened_ = true;
-        lastDelivered_ = now;
+        StartWaits(now);
+    }
+}
+
+void EventSchedule::StartWaits(std::uint64_t now) {
+    if (waitsStarted_) {
+        return;
+    }
+    waitsStarted_ = true;
+    if (!script_.output.empty() && script_.output[0].trigger == OutputAction::Trigger::AfterWait) {
+        Arm(0, now);
     }
 }
 
@@ -59,14 +81,48 @@ void EventSchedule::OnFramePresented(std::uint64_t presentedFrames) {
     }
 }
 
-bool EventSchedule::IsDue(const OutputAction& action, std::uint64_t now) const {
-    if (action.trigger == OutputAction::Trigger::AtFrame) {
-        return presentedFrames_ >= action.frame;
+bool EventSchedule::NextDue(std::uint64_t now, std::size_t* index) const {
+    // Each candidate is ordered by the frame it falls due at, then by its line: an `at` event
+    // overdue from an earlier frame goes first, and a `wait` that is due now counts as due at the
+    // current frame.
+    bool found = false;
+    std::pair<std::uint64_t, std::size_t> best;
+    if (nextAt_ < atOrder_.size() && script_.output[atOrder_[nextAt_]].frame <= presentedFrames_) {
+        best = {script_.output[atOrder_[nextAt_]].frame, atOrder_[nextAt_]};
+        found = true;
     }
-    return now >= SaturatingAdd(lastDelivered_, action.waitMs * kMicrosecondsPerMs);
+    for (auto wait = armedWaits_.begin(); wait != armedWaits_.end() && wait->first <= now; ++wait) {
+        const std::pair<std::uint64_t, std::size_t> candidate{presentedFrames_, wait->second};
+        if (!found || candidate < best) {
+            best = candidate;
+            found = true;
+        }
+    }
+    *index = best.second;
+    return found;
 }
 
-void EventSchedule::Apply(const OutputAction& action, std::uint64_t now) {
+void EventSchedule::Deliver(std::size_t index, std::uint64_t now) {
+    const OutputAction& action = script_.output[index];
+    if (action.trigger == OutputAction::Trigger::AtFrame) {
+        // Only the earliest `at` event is ever delivered, by NextDue or by a waiting program.
+        ++nextAt_;
+    } else {
+        armedWaits_.erase({waitDue_[index], index});
+    }
+    Apply(action);
+    const std::size_t next = index + 1;
+    if (next < script_.output.size() && script_.output[next].trigger == OutputAction::Trigger::AfterWait) {
+        Arm(next, now);
+    }
+}
+
+void EventSchedule::Arm(std::size_t index, std::uint64_t from) {
+    waitDue_[index] = SaturatingAdd(from, script_.output[index].waitMs * kMicrosecondsPerMs);
+    armedWaits_.emplace(waitDue_[index], index);
+}
+
+void EventSchedule::Apply(const OutputAction& action) {
     using Kind = OutputAction::Kind;
     switch (action.kind) {
         case Kind::Key:
@@ -97,7 +153,6 @@ void EventSchedule::Apply(const OutputAction& action, std::uint64_t now) {
             outputReady_.push_back(Make(EventKind::Close, EventTarget::Output));
             break;
     }
-    lastDelivered_ = now;
 }
 
 void EventSchedule::Advance(std::uint64_t now) {
@@ -106,8 +161,9 @@ void EventSchedule::Advance(std::uint64_t now) {
     if (!outputOpened_) {
         return;
     }
-    while (nextOutput_ < script_.output.size() && IsDue(script_.output[nextOutput_], now)) {
-        Apply(script_.output[nextOutput_++], now);
+    std::size_t index = 0;
+    while (NextDue(now, &index)) {
+        Deliver(index, now);
     }
 }
 
@@ -165,16 +221,17 @@ void EventSchedule::Wait(VirtualClock* clock, bool dialogOpen) {
         return;
     }
     // No frame can be presented while the program waits, so the next output event is made due now:
-    // a `wait` moves the clock to its time, an `at` frame that is not reached yet goes out anyway.
-    if (!outputOpened_) {
-        lastDelivered_ = clock->Now();
-    }
-    while (nextOutput_ < script_.output.size()) {
-        const OutputAction& action = script_.output[nextOutput_++];
-        if (action.trigger == OutputAction::Trigger::AfterWait) {
-            clock->AdvanceTo(SaturatingAdd(lastDelivered_, action.waitMs * kMicrosecondsPerMs));
+    // time passes while waiting, so a `wait` moves the clock to its time first; otherwise the `at`
+    // event with the lowest frame goes out, though its frame is not reached.
+    StartWaits(clock->Now());
+    while (!armedWaits_.empty() || nextAt_ < atOrder_.size()) {
+        if (!armedWaits_.empty()) {
+            const auto [due, index] = *armedWaits_.begin();
+            clock->AdvanceTo(due);
+            Deliver(index, clock->Now());
+        } else {
+            Deliver(atOrder_[nextAt_], clock->Now());
         }
-        Apply(action, clock->Now());
         if (!outputReady_.empty()) {
             return;
         }

@@ -1,11 +1,17 @@
 // When the script's events reach the program. Two queues: dialog events go out
 // in order while the dialog is open; output events fall due by frame count or
-// virtual time once the output has opened. Waiting for input never blocks: the
-// dialog gets Return and the output gets Close when nothing else is left.
+// virtual time once the output has opened. An `at N` event is due at frame N
+// wherever its line stands; a `wait` counts from the moment the line before it
+// went out. Events due together go out in the order of their lines. Waiting for
+// input never blocks: the dialog gets Return and the output gets Close when
+// nothing else is left.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "platform/core/backend.h"
 #include "platform/virtual/script.h"
@@ -40,18 +46,29 @@ public:
 
 private:
     bool HasReady(bool dialogOpen) const;
-    bool IsDue(const OutputAction& action, std::uint64_t now) const;
-    void Apply(const OutputAction& action, std::uint64_t now);
+    // The output event (its line index) that is due first at `now`; false when none is.
+    bool NextDue(std::uint64_t now, std::size_t* index) const;
+    // Starts the `wait` chain: a `wait` on the first output line counts from `now`.
+    void StartWaits(std::uint64_t now);
+    // Applies the event on line `index` and starts the clock of a `wait` on the line after it.
+    void Deliver(std::size_t index, std::uint64_t now);
+    // Starts the `wait` on line `index`: due its span after `from`.
+    void Arm(std::size_t index, std::uint64_t from);
+    void Apply(const OutputAction& action);
     void ExpandDialogAction(const DialogAction& action);
 
     Script script_;
     std::uint64_t frameLimit_ = 0;
     std::size_t nextDialog_ = 0;
-    std::size_t nextOutput_ = 0;
     std::deque<InputEvent> dialogReady_;
     std::deque<InputEvent> outputReady_;
     bool outputOpened_ = false;
-    std::uint64_t lastDelivered_ = 0;  // when the previous output event went out: `wait` counts from here
+    bool waitsStarted_ = false;
+    std::vector<std::size_t> atOrder_;  // `at` events by frame, then line; those before nextAt_ went out
+    std::size_t nextAt_ = 0;
+    // `wait` events whose previous line has gone out: (due time, line index).
+    std::set<std::pair<std::uint64_t, std::size_t>> armedWaits_;
+    std::vector<std::uint64_t> waitDue_;  // by line index, for the `wait` events that are armed
     std::uint64_t presentedFrames_ = 0;
     bool frameLimitReached_ = false;
     std::uint64_t stall_ = 0;

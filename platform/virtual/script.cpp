@@ -1,10 +1,14 @@
 #include "platform/virtual/script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <sstream>
 
+#include "platform/core/error_line.h"
 #include "platform/user32.h"
 #include "platform/virtual/settings.h"
 
@@ -79,16 +83,16 @@ public:
         OutputAction action;
         if (command == "at") {
             action.trigger = OutputAction::Trigger::AtFrame;
-            if (!Number("frame number", UINT64_MAX, &action.frame)) {
+            if (!Number("frame number", kMaxFrameNumber, &action.frame)) {
                 return false;
             }
         } else if (command == "wait") {
             action.trigger = OutputAction::Trigger::AfterWait;
-            if (!Number("wait in ms", UINT64_MAX, &action.waitMs)) {
+            if (!Number("wait in ms", kMaxDurationMs, &action.waitMs)) {
                 return false;
             }
         } else {
-            return Fail("unknown command '" + command + "' (expected dialog, at or wait)");
+            return Fail("unknown command " + QuotedValue(command) + " (expected dialog, at or wait)");
         }
         return ParseOutputEvent(&action) && AtEnd() && (script->output.push_back(action), true);
     }
@@ -103,7 +107,7 @@ private:
 
     bool Missing(const std::string& what) { return Fail("missing " + what); }
 
-    bool AtEnd() { return position_ >= words_.size() || Fail("unexpected '" + words_[position_] + "' at end of line"); }
+    bool AtEnd() { return position_ >= words_.size() || Fail("unexpected " + QuotedValue(words_[position_]) + " at end of line"); }
 
     bool Number(const std::string& what, std::uint64_t maxValue, std::uint64_t* value) {
         if (position_ >= words_.size()) {
@@ -111,7 +115,7 @@ private:
         }
         const std::string word = Next();
         return ParseUnsigned(word, maxValue, value) ||
-               Fail("'" + word + "' is not a valid " + what + " (a whole number from 0 to " +
+               Fail(QuotedValue(word) + " is not a valid " + what + " (a whole number from 0 to " +
                     std::to_string(maxValue) + ")");
     }
 
@@ -150,7 +154,7 @@ private:
         if (event.empty()) {
             return Missing("dialog event (key, click, dblclick or close)");
         }
-        return Fail("unknown dialog event '" + event + "' (expected key, click, dblclick or close)");
+        return Fail("unknown dialog event " + QuotedValue(event) + " (expected key, click, dblclick or close)");
     }
 
     bool ParseOutputEvent(OutputAction* action) {
@@ -181,21 +185,77 @@ private:
                 return true;
             }
             return button.empty() ? Missing("mouse button (left or right)")
-                                  : Fail("unknown mouse button '" + button + "' (expected left or right)");
+                                  : Fail("unknown mouse button " + QuotedValue(button) + " (expected left or right)");
         }
         if (event == "stall") {
             action->kind = Kind::Stall;
-            return Number("stall in ms", UINT64_MAX / 1000, &action->stallMs);
+            return Number("stall in ms", kMaxDurationMs, &action->stallMs);
         }
         const std::string expected =
             "(expected key, click, stall, deactivate, activate, lose-device, restore-device or close)";
-        return event.empty() ? Missing("event " + expected) : Fail("unknown event '" + event + "' " + expected);
+        return event.empty() ? Missing("event " + expected) : Fail("unknown event " + QuotedValue(event) + " " + expected);
     }
 
     std::vector<std::string> words_;
     std::size_t position_ = 0;
     std::string* error_;
 };
+
+std::string CannotRead(const std::string& path, const std::string& reason) {
+    return "OSTRIVAN_SCRIPT: cannot read " + QuotedValue(path, kMaxShownPath) + ": " + reason;
+}
+
+// Reads the whole script, which must be a regular file of at most kMaxScriptBytes. Anything else
+// (a FIFO with no writer, /dev/zero, a terminal) would block or grow without end, so it is refused
+// before it is opened for reading; the open does not wait, and the size is checked again on the
+// open file and while reading, in case the file changes in between.
+bool ReadScriptFile(const std::string& path, std::string* text, std::string* error) {
+    const std::string limit = "larger than " + std::to_string(kMaxScriptBytes / (1024 * 1024)) + " MiB";
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) {
+        *error = CannotRead(path, std::strerror(errno));
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        *error = CannotRead(path, "not a regular file");
+        return false;
+    }
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = CannotRead(path, std::strerror(errno));
+        return false;
+    }
+    std::string reason;
+    if (fstat(fd, &info) != 0) {
+        reason = std::strerror(errno);
+    } else if (!S_ISREG(info.st_mode)) {
+        reason = "not a regular file";
+    } else if (static_cast<std::uint64_t>(info.st_size) > kMaxScriptBytes) {
+        reason = limit;
+    }
+    char buffer[4096];
+    while (reason.empty()) {
+        const ssize_t count = read(fd, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0) {
+            reason = std::strerror(errno);
+        } else if (count == 0) {
+            break;
+        } else if (text->size() + static_cast<std::size_t>(count) > kMaxScriptBytes) {
+            reason = limit;
+        } else {
+            text->append(buffer, static_cast<std::size_t>(count));
+        }
+    }
+    close(fd);
+    if (!reason.empty()) {
+        *error = CannotRead(path, reason);
+        return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -205,14 +265,14 @@ bool ParseKey(const std::string& text, ScriptKey* key, std::string* error) {
     while (true) {
         if (rest.rfind("alt+", 0) == 0 && rest.size() > 4) {
             if (key->alt) {
-                *error = "key '" + text + "' repeats alt+";
+                *error = "key " + QuotedValue(text) + " repeats alt+";
                 return false;
             }
             key->alt = true;
             rest.erase(0, 4);
         } else if (rest.rfind("shift+", 0) == 0 && rest.size() > 6) {
             if (key->shift) {
-                *error = "key '" + text + "' repeats shift+";
+                *error = "key " + QuotedValue(text) + " repeats shift+";
                 return false;
             }
             key->shift = true;
@@ -222,7 +282,7 @@ bool ParseKey(const std::string& text, ScriptKey* key, std::string* error) {
         }
     }
     if (!LookUpKeyName(rest, key)) {
-        *error = "unknown key '" + rest + "'";
+        *error = "unknown key " + QuotedValue(rest);
         return false;
     }
     return true;
@@ -230,9 +290,16 @@ bool ParseKey(const std::string& text, ScriptKey* key, std::string* error) {
 
 bool ParseScript(const std::string& text, Script* script, std::string* error) {
     *script = Script{};
-    std::istringstream lines(text);
+    // Editors on some systems start a UTF-8 file with a byte-order mark and end lines with CR LF;
+    // neither is part of what the lines say.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    const bool hasMark = std::string_view(text).substr(0, kByteOrderMark.size()) == kByteOrderMark;
+    std::istringstream lines(hasMark ? text.substr(kByteOrderMark.size()) : text);
     std::string line;
     for (int number = 1; std::getline(lines, line); ++number) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
         const auto hash = line.find('#');
         if (hash != std::string::npos) {
             line.erase(hash);
@@ -251,25 +318,8 @@ bool ParseScript(const std::string& text, Script* script, std::string* error) {
 }
 
 bool LoadScript(const std::string& path, Script* script, std::string* error) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
     std::string text;
-    int readError = 0;
-    if (file == nullptr) {
-        readError = errno;
-    } else {
-        char buffer[4096];
-        std::size_t count = 0;
-        errno = 0;
-        while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-            text.append(buffer, count);
-        }
-        if (std::ferror(file)) {
-            readError = errno != 0 ? errno : EIO;
-        }
-        std::fclose(file);
-    }
-    if (readError != 0) {
-        *error = "OSTRIVAN_SCRIPT: cannot read '" + path + "': " + std::strerror(readError);
+    if (!ReadScriptFile(path, &text, error)) {
         return false;
     }
     return ParseScript(text, script, error);

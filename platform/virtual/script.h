@@ -41,11 +41,17 @@ struct Script {
     std::vector<OutputAction> output;
 };
 
-// Parses a whole script. On a malformed line returns false with
-// "OSTRIVAN_SCRIPT line N: <what is wrong>" in *error.
+// The largest script file read: far more events than any run needs.
+inline constexpr std::uint64_t kMaxScriptBytes = 1024 * 1024;
+
+// Parses a whole script. A UTF-8 byte-order mark at its start is skipped, and lines may end with
+// LF or CR LF. On a malformed line returns false with "OSTRIVAN_SCRIPT line N: <what is wrong>" in
+// *error, where frames, waits and stalls past one day (kMaxFrameNumber, kMaxDurationMs) count as
+// malformed.
 bool ParseScript(const std::string& text, Script* script, std::string* error);
 
-// Reads and parses the script file; an unreadable file is reported like a malformed line.
+// Reads and parses the script file. It must be a regular file of at most kMaxScriptBytes; an
+// unreadable file, or anything else, is reported like a malformed line.
 bool LoadScript(const std::string& path, Script* script, std::string* error);
 
 // A key as X names it ("Return", "F4", "a"), with optional "alt+" and "shift+" prefixes.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/core/error_line.h"
+
 namespace platform::virtual_display {
 
 namespace {
@@ -38,8 +40,6 @@ bool Fail(std::string* error, const std::string& message) {
     *error = message;
     return false;
 }
-
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
 }  // namespace
 
@@ -90,13 +90,13 @@ bool ParseMode(const std::string& variable, const std::string& text, DisplayMode
     };
     if (x == std::string::npos || (at != std::string::npos && at < x) || !number(widthText, &width) ||
         !number(heightText, &height) || (at != std::string::npos && !number(refreshText, &refresh))) {
-        return Fail(error, variable + ": " + Quoted(text) + " is not WxH or WxH@HZ");
+        return Fail(error, variable + ": " + QuotedValue(text) + " is not WxH or WxH@HZ");
     }
     if (width < 1 || width > kMaxModeSize || height < 1 || height > kMaxModeSize) {
-        return Fail(error, variable + ": " + Quoted(text) + " has a size outside 1..16384");
+        return Fail(error, variable + ": " + QuotedValue(text) + " has a size outside 1..16384");
     }
     if (refresh < 1 || refresh > kMaxRefreshHz) {
-        return Fail(error, variable + ": " + Quoted(text) + " has a refresh rate outside 1..1000");
+        return Fail(error, variable + ": " + QuotedValue(text) + " has a refresh rate outside 1..1000");
     }
     *mode = DisplayMode{static_cast<unsigned>(width), static_cast<unsigned>(height), static_cast<unsigned>(refresh)};
     return true;
@@ -130,12 +130,16 @@ bool ParseFrameSelection(const std::string& variable, const std::string& text, F
                             : ParseUnsigned(item.substr(0, dash), UINT64_MAX, &first) &&
                                   ParseUnsigned(item.substr(dash + 1), UINT64_MAX, &last);
         if (!ok) {
-            return Fail(error, variable + ": " + Quoted(item) + " is not a frame number N or a range N-M");
+            return Fail(error, variable + ": " + QuotedValue(item) + " is not a frame number N or a range N-M");
+        }
+        if (first > kMaxFrameNumber || (dash != std::string::npos && last > kMaxFrameNumber)) {
+            return Fail(error, variable + ": " + QuotedValue(item) + " names a frame past " +
+                                   std::to_string(kMaxFrameNumber));
         }
         if (dash == std::string::npos) {
             last = first;
         } else if (last < first) {
-            return Fail(error, variable + ": range " + Quoted(item) + " ends before it starts");
+            return Fail(error, variable + ": range " + QuotedValue(item) + " ends before it starts");
         }
         selection->ranges.emplace_back(first, last);
     }
@@ -158,20 +162,41 @@ bool ParseFailureList(const std::string& variable, const std::string& text, std:
         FailureRule rule;
         rule.name = item.substr(0, at);
         if (rule.name.empty()) {
-            return Fail(error, variable + ": " + Quoted(item) + " is not Name or Name@K");
+            return Fail(error, variable + ": " + QuotedValue(item) + " is not Name or Name@K");
         }
         const auto& names = FailureNames();
         if (std::find(names.begin(), names.end(), rule.name) == names.end()) {
-            return Fail(error, variable + ": unknown call " + Quoted(rule.name));
+            return Fail(error, variable + ": unknown call " + QuotedValue(rule.name));
         }
         if (at != std::string::npos) {
             rule.everyCall = false;
-            if (!ParseUnsigned(item.substr(at + 1), UINT64_MAX, &rule.callIndex)) {
-                return Fail(error, variable + ": " + Quoted(item) + " needs a call number after '@'");
+            if (!ParseUnsigned(item.substr(at + 1), kMaxCallIndex, &rule.callIndex)) {
+                return Fail(error, variable + ": " + QuotedValue(item) + " needs a call number from 0 to " +
+                                       std::to_string(kMaxCallIndex) + " after '@'");
             }
         }
         rules->push_back(rule);
     }
+    return true;
+}
+
+bool ParseClockStart(const std::string& variable, const std::string& text, std::uint32_t* startMs, std::string* error) {
+    std::uint64_t value = 0;
+    if (!ParseUnsigned(Trim(text), UINT32_MAX, &value)) {
+        return Fail(error, variable + ": " + QuotedValue(text) + " is not a number of ms from 0 to 4294967295");
+    }
+    *startMs = static_cast<std::uint32_t>(value);
+    return true;
+}
+
+bool ParseFrameLimit(const std::string& variable, const std::string& text, std::uint64_t* frameLimit,
+                     std::string* error) {
+    std::uint64_t value = 0;
+    if (!ParseUnsigned(Trim(text), kMaxFrameNumber, &value) || value == 0) {
+        return Fail(error, variable + ": " + QuotedValue(text) + " is not a number of frames from 1 to " +
+                               std::to_string(kMaxFrameNumber));
+    }
+    *frameLimit = value;
     return true;
 }
 
@@ -196,17 +221,13 @@ bool ReadSettings(const EnvironmentLookup& lookup, Settings* settings, std::stri
         !ParseMode("OSTRIVAN_VIRTUAL_DESKTOP", Trim(text), &settings->desktop, error)) {
         return false;
     }
-    if (read("OSTRIVAN_VIRTUAL_CLOCK", &text)) {
-        std::uint64_t value = 0;
-        if (!ParseUnsigned(Trim(text), UINT32_MAX, &value)) {
-            return Fail(error, "OSTRIVAN_VIRTUAL_CLOCK: " + Quoted(text) + " is not a number of ms from 0 to 4294967295");
-        }
-        settings->clockStartMs = static_cast<std::uint32_t>(value);
+    if (read("OSTRIVAN_VIRTUAL_CLOCK", &text) &&
+        !ParseClockStart("OSTRIVAN_VIRTUAL_CLOCK", text, &settings->clockStartMs, error)) {
+        return false;
     }
-    if (read("OSTRIVAN_VIRTUAL_FRAMES", &text)) {
-        if (!ParseUnsigned(Trim(text), UINT64_MAX, &settings->frameLimit) || settings->frameLimit == 0) {
-            return Fail(error, "OSTRIVAN_VIRTUAL_FRAMES: " + Quoted(text) + " is not a positive whole number");
-        }
+    if (read("OSTRIVAN_VIRTUAL_FRAMES", &text) &&
+        !ParseFrameLimit("OSTRIVAN_VIRTUAL_FRAMES", text, &settings->frameLimit, error)) {
+        return false;
     }
     read("OSTRIVAN_SCRIPT", &settings->scriptPath);
     read("OSTRIVAN_CAPTURE", &settings->captureDir);

@@ -13,6 +13,14 @@
 
 namespace platform::virtual_display {
 
+// The largest frame number and the longest span of virtual time a script or a variable may name:
+// one day, at the fastest refresh rate a mode may have (1000 Hz) for frames. Bounded numbers keep
+// the microsecond arithmetic of the clock far from overflow, so virtual time only moves forward.
+inline constexpr std::uint64_t kMaxFrameNumber = 86400000;
+inline constexpr std::uint64_t kMaxDurationMs = 86400000;
+// The largest call number an injected failure may name.
+inline constexpr std::uint64_t kMaxCallIndex = 4294967295;
+
 // A set of frame indices such as "0,5,10-20"; ranges are inclusive.
 struct FrameSelection {
     bool all = true;
@@ -50,6 +58,9 @@ bool ReadSettings(const EnvironmentLookup& lookup, Settings* settings, std::stri
 bool ParseMode(const std::string& variable, const std::string& text, DisplayMode* mode, std::string* error);
 bool ParseModeList(const std::string& variable, const std::string& text, std::vector<DisplayMode>* modes,
                    std::string* error);
+bool ParseClockStart(const std::string& variable, const std::string& text, std::uint32_t* startMs, std::string* error);
+bool ParseFrameLimit(const std::string& variable, const std::string& text, std::uint64_t* frameLimit,
+                     std::string* error);
 bool ParseFrameSelection(const std::string& variable, const std::string& text, FrameSelection* selection,
                          std::string* error);
 bool ParseFailureList(const std::string& variable, const std::string& text, std::vector<FailureRule>* rules,

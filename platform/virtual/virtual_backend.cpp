@@ -3,12 +3,12 @@
 #include "platform/virtual/virtual_backend.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/core/backend.h"
+#include "platform/core/error_line.h"
 #include "platform/user32.h"
 #include "platform/virtual/capture.h"
 #include "platform/virtual/event_schedule.h"
@@ -46,7 +46,7 @@ void ReportCaptureError(const std::string& error) {
     // One line, once: a full disk should not bury the run's own output.
     if (!g_display.captureErrorReported) {
         g_display.captureErrorReported = true;
-        std::fprintf(stderr, "ostrivan: OSTRIVAN_CAPTURE: %s\n", error.c_str());
+        PrintErrorLine("OSTRIVAN_CAPTURE: " + error);
     }
 }
 
@@ -191,15 +191,7 @@ void WaitForEvent() { g_display.schedule.Wait(&g_display.clock, g_display.observ
 
 int ShowMessageBox(const char* caption, const char* text, unsigned /*type*/) {
     // A null caption reads "Error", as a message box titles itself when given none.
-    std::string line = std::string(caption != nullptr ? caption : "Error") + ": " + (text != nullptr ? text : "");
-    // The box is one line on standard error: line breaks in its text become spaces.
-    for (char& c : line) {
-        if (c == '\n' || c == '\r') {
-            c = ' ';
-        }
-    }
-    std::fprintf(stderr, "%s\n", line.c_str());
-    std::fflush(stderr);
+    PrintMessageBoxLine(caption != nullptr ? caption : "Error", text != nullptr ? text : "");
     return IDOK;
 }
 

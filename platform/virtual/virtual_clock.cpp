@@ -10,10 +10,10 @@ void VirtualClock::AdvanceOneRefresh(unsigned refreshHz) {
         remainderHz_ = hz;
         remainder_ = 0;
     }
-    now_ += kSecond / hz;
+    AdvanceMicroseconds(kSecond / hz);
     remainder_ += kSecond % hz;
     if (remainder_ >= hz) {
-        now_ += 1;
+        AdvanceMicroseconds(1);
         remainder_ -= hz;
     }
 }

@@ -16,7 +16,10 @@ public:
     // One refresh period at refreshHz (0 reads as 60). Periods that do not divide a second evenly
     // carry their remainder, so refreshHz steps always add up to exactly one second.
     void AdvanceOneRefresh(unsigned refreshHz);
-    void AdvanceMicroseconds(std::uint64_t microseconds) { now_ += microseconds; }
+    // Saturates rather than wrapping: the clock never runs backwards.
+    void AdvanceMicroseconds(std::uint64_t microseconds) {
+        now_ = microseconds > UINT64_MAX - now_ ? UINT64_MAX : now_ + microseconds;
+    }
     // Moves forward to `when`; never backwards.
     void AdvanceTo(std::uint64_t when) {
         if (when > now_) {

@@ -87,23 +87,44 @@ TEST(VirtualEventSchedule, WaitingDialogWithNothingLeftGetsReturn) {
     }
 }
 
-TEST(VirtualEventSchedule, OutputEventsWaitForTheOutputAndTheirFrame) {
+TEST(VirtualEventSchedule, OutputEventsWaitForTheOutputAndTheirFrameWhateverTheLineOrder) {
     EventSchedule schedule = Schedule(
         "at 0 key Escape\n"
         "at 2 click right\n"
-        "at 1 deactivate\n"  // behind frame 2's event: an event not yet due holds back those after it
-        "at 3 close\n");
+        "at 1 deactivate\n"  // below frame 2's line, and still due at frame 1
+        "at 3 close\n"
+        "at 2 activate\n");  // the same frame as the click: after it, in line order
     VirtualClock clock;
     std::uint64_t frames = 0;
     EXPECT_EQ(PollAll(schedule, clock.Now(), true), Events{});  // no output yet, even with at 0
     schedule.OnOutputOpened(clock.Now());
     EXPECT_EQ(PollAll(schedule, clock.Now(), false), (Events{"O down 27", "O up 27"}));
     Present(schedule, clock, &frames, 1);
-    EXPECT_EQ(PollAll(schedule, clock.Now(), false), Events{});
+    EXPECT_EQ(PollAll(schedule, clock.Now(), false), Events{"O deactivate"});
     Present(schedule, clock, &frames, 1);
-    EXPECT_EQ(PollAll(schedule, clock.Now(), false), (Events{"O press 1 0,0 x1", "O release 1 0,0", "O deactivate"}));
+    EXPECT_EQ(PollAll(schedule, clock.Now(), false), (Events{"O press 1 0,0 x1", "O release 1 0,0", "O activate"}));
     Present(schedule, clock, &frames, 1);
     EXPECT_EQ(PollAll(schedule, clock.Now(), false), Events{"O close"});
+}
+
+// A `wait` counts from the line before it, so it moves with that line wherever it falls due.
+TEST(VirtualEventSchedule, WaitFollowsTheLineBeforeItWhenLinesAreOutOfOrder) {
+    EventSchedule schedule = Schedule(
+        "at 20 key a\n"
+        "wait 50 key b\n"  // 50 ms after frame 20's `a`
+        "at 10 key c\n"
+        "wait 0 key d\n");  // together with `c`, after it
+    VirtualClock clock;
+    std::uint64_t frames = 0;
+    schedule.OnOutputOpened(clock.Now());
+    Present(schedule, clock, &frames, 10);
+    EXPECT_EQ(PollAll(schedule, clock.Now(), false), (Events{"O down 67", "O up 67", "O down 68", "O up 68"}));
+    Present(schedule, clock, &frames, 10);
+    EXPECT_EQ(PollAll(schedule, clock.Now(), false), (Events{"O down 65", "O up 65"}));
+    Present(schedule, clock, &frames, 2);  // 33.3 ms after `a`
+    EXPECT_EQ(PollAll(schedule, clock.Now(), false), Events{});
+    Present(schedule, clock, &frames, 1);  // 50 ms
+    EXPECT_EQ(PollAll(schedule, clock.Now(), false), (Events{"O down 66", "O up 66"}));
 }
 
 TEST(VirtualEventSchedule, WaitCountsFromThePreviousOutputEvent) {

@@ -1,4 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/user32.h"
 #include "platform/virtual/script.h"
@@ -124,7 +130,7 @@ TEST(VirtualScript, MalformedLinesAreRejectedWithTheirNumber) {
          "OSTRIVAN_SCRIPT line 1: '40000' is not a valid y coordinate (a whole number from 0 to 32767)"},
         {"dialog close now", "OSTRIVAN_SCRIPT line 1: unexpected 'now' at end of line"},
         {"at key Right",
-         "OSTRIVAN_SCRIPT line 1: 'key' is not a valid frame number (a whole number from 0 to 18446744073709551615)"},
+         "OSTRIVAN_SCRIPT line 1: 'key' is not a valid frame number (a whole number from 0 to 86400000)"},
         {"at 10", "OSTRIVAN_SCRIPT line 1: missing event (expected key, click, stall, deactivate, activate, "
                   "lose-device, restore-device or close)"},
         {"at 10 jump", "OSTRIVAN_SCRIPT line 1: unknown event 'jump' (expected key, click, stall, deactivate, activate, "
@@ -134,8 +140,18 @@ TEST(VirtualScript, MalformedLinesAreRejectedWithTheirNumber) {
         {"at 10 stall", "OSTRIVAN_SCRIPT line 1: missing stall in ms"},
         {"wait", "OSTRIVAN_SCRIPT line 1: missing wait in ms"},
         {"wait 1.5 activate",
-         "OSTRIVAN_SCRIPT line 1: '1.5' is not a valid wait in ms (a whole number from 0 to 18446744073709551615)"},
+         "OSTRIVAN_SCRIPT line 1: '1.5' is not a valid wait in ms (a whole number from 0 to 86400000)"},
         {"at 1 activate\nat 2 deactivate 3", "OSTRIVAN_SCRIPT line 2: unexpected '3' at end of line"},
+        // Frames, waits and stalls are bounded to one day, far from where microseconds wrap.
+        {"at 86400001 key Right",
+         "OSTRIVAN_SCRIPT line 1: '86400001' is not a valid frame number (a whole number from 0 to 86400000)"},
+        {"wait 18446744073709552 key Right",
+         "OSTRIVAN_SCRIPT line 1: '18446744073709552' is not a valid wait in ms (a whole number from 0 to 86400000)"},
+        {"at 100 stall 18446744073709551",
+         "OSTRIVAN_SCRIPT line 1: '18446744073709551' is not a valid stall in ms (a whole number from 0 to 86400000)"},
+        // The bad word is shown escaped, so the message stays one visible line.
+        {"at 1 key Right\x1b[2J", "OSTRIVAN_SCRIPT line 1: unknown key 'Right\\x1b[2J'"},
+        {"at 1 key \xe2\x80\xaeRight", "OSTRIVAN_SCRIPT line 1: unknown key '\\u202eRight'"},
     };
     for (const Case& c : cases) {
         Script script;
@@ -145,13 +161,66 @@ TEST(VirtualScript, MalformedLinesAreRejectedWithTheirNumber) {
     }
 }
 
-TEST(VirtualScript, UnreadableFileIsReported) {
+TEST(VirtualScript, NulAndHugeWordsAreShownEscapedAndCut) {
     Script script;
     std::string error;
-    EXPECT_FALSE(LoadScript("/nonexistent/ostrivan-script", &script, &error));
-    EXPECT_EQ(error, "OSTRIVAN_SCRIPT: cannot read '/nonexistent/ostrivan-script': No such file or directory");
-    EXPECT_FALSE(LoadScript("/", &script, &error));
-    EXPECT_EQ(error.rfind("OSTRIVAN_SCRIPT: cannot read '/': ", 0), 0u) << error;
+    EXPECT_FALSE(ParseScript(std::string("dialog key Re\0turn\n", 21), &script, &error));
+    EXPECT_EQ(error, "OSTRIVAN_SCRIPT line 1: unknown key 'Re\\x00turn'");
+    EXPECT_FALSE(ParseScript("at 1 " + std::string(200000, 'k') + "\n", &script, &error));
+    EXPECT_EQ(error, "OSTRIVAN_SCRIPT line 1: unknown event '" + std::string(61, 'k') +
+                         "...' (expected key, click, stall, deactivate, activate, lose-device, restore-device or close)");
+}
+
+TEST(VirtualScript, ByteOrderMarkAndCrLfLineEndsAreAccepted) {
+    Script script;
+    std::string error;
+    ASSERT_TRUE(ParseScript("\xEF\xBB\xBF" "dialog key Down\r\nat 10 key Right # next\r\n\r\nat 20 close\r\n", &script,
+                            &error))
+        << error;
+    ASSERT_EQ(script.dialog.size(), 1u);
+    EXPECT_EQ(script.dialog[0].key.vk, unsigned{VK_DOWN});
+    ASSERT_EQ(script.output.size(), 2u);
+    EXPECT_EQ(script.output[1].frame, 20u);
+    // Only at the very start is the mark skipped; elsewhere it is shown.
+    EXPECT_FALSE(ParseScript("at 1 close\n\xEF\xBB\xBF" "at 2 close\n", &script, &error));
+    EXPECT_EQ(error, "OSTRIVAN_SCRIPT line 2: unknown command '\\ufeffat' (expected dialog, at or wait)");
+}
+
+// Only a regular file of bounded size is read: a FIFO with no writer would block the start for
+// ever, and /dev/zero would grow without end.
+TEST(VirtualScript, OnlyABoundedRegularFileIsRead) {
+    char pattern[] = "/tmp/ostrivan-script-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path directory = pattern;
+    const std::string fifo = (directory / "fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string largest = (directory / "largest").string();
+    const std::string tooLarge = (directory / "too-large").string();
+    // A script of exactly the limit is read; one byte more is not.
+    std::string text = "at 1 close\n";
+    text.resize(kMaxScriptBytes, '#');
+    std::ofstream(largest, std::ios::binary) << text;
+    std::ofstream(tooLarge, std::ios::binary) << text << "#";
+
+    struct Case {
+        std::string path;
+        std::string expected;  // empty: read
+    };
+    const Case cases[] = {
+        {largest, ""},
+        {"/nonexistent/ostrivan-script", "OSTRIVAN_SCRIPT: cannot read '/nonexistent/ostrivan-script': No such file or directory"},
+        {"/", "OSTRIVAN_SCRIPT: cannot read '/': not a regular file"},
+        {"/dev/zero", "OSTRIVAN_SCRIPT: cannot read '/dev/zero': not a regular file"},
+        {fifo, "OSTRIVAN_SCRIPT: cannot read '" + fifo + "': not a regular file"},
+        {tooLarge, "OSTRIVAN_SCRIPT: cannot read '" + tooLarge + "': larger than 1 MiB"},
+    };
+    for (const Case& c : cases) {
+        Script script;
+        std::string error;
+        EXPECT_EQ(LoadScript(c.path, &script, &error), c.expected.empty()) << c.path;
+        EXPECT_EQ(error, c.expected);
+    }
+    std::filesystem::remove_all(directory);
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ TEST_F(VirtualBackendTest, BadSettingsFailInitWithOneLine) {
     const Case cases[] = {
         {{{"OSTRIVAN_VIRTUAL_MODES", "800x"}}, "OSTRIVAN_VIRTUAL_MODES: '800x' is not WxH or WxH@HZ"},
         {{{"OSTRIVAN_SCRIPT", WriteScript("dialog key Return\nat x key a\n")}},
-         "OSTRIVAN_SCRIPT line 2: 'x' is not a valid frame number (a whole number from 0 to 18446744073709551615)"},
+         "OSTRIVAN_SCRIPT line 2: 'x' is not a valid frame number (a whole number from 0 to 86400000)"},
         {{{"OSTRIVAN_SCRIPT", (directory_ / "missing").string()}},
          "OSTRIVAN_SCRIPT: cannot read '" + (directory_ / "missing").string() + "': No such file or directory"},
         {{{"OSTRIVAN_CAPTURE", (directory_ / "file").string()}},
