@@ -17,7 +17,7 @@ packages=(
   # run
   fonts-liberation2
   # tests: a real X display without hardware, input driving and screenshots, desktop entry checks
-  xvfb xauth xdotool x11-apps x11-utils imagemagick desktop-file-utils ffmpeg
+  xvfb xauth xdotool x11-apps x11-utils imagemagick desktop-file-utils groff-base ffmpeg
   # benchmark peer
   libcairo2-dev
 )

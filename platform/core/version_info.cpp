@@ -10,6 +10,7 @@
 
 #include <climits>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -56,11 +57,44 @@ std::size_t CheckedBlockLength(const std::uint8_t* block, std::size_t available)
     return length;
 }
 
+// The running program's own file, as the kernel names it: no length limit applies to this name.
+constexpr char kOwnFile[] = "/proc/self/exe";
+
+// The program's path, however long; empty when it cannot be read.
+std::string OwnPath() {
+    std::vector<char> buffer(PATH_MAX);
+    for (;;) {
+        const ssize_t length = readlink(kOwnFile, buffer.data(), buffer.size());
+        if (length < 0) {
+            return {};
+        }
+        if (static_cast<std::size_t>(length) < buffer.size()) {
+            return std::string(buffer.data(), static_cast<std::size_t>(length));
+        }
+        buffer.resize(buffer.size() * 2);  // the name may have been cut short: ask again with more room
+    }
+}
+
+// The last module file name GetModuleFileNameA had to cut short to fit its caller's buffer.
+std::string g_cutModuleName;
+
+// A caller that reads its version with a MAX_PATH buffer passes on a cut name when the program lives
+// under a long path; the program's own file is still meant, so it is read through the kernel's name.
+LPCSTR FileToRead(LPCSTR path) {
+    if ((!g_cutModuleName.empty() && g_cutModuleName == path) || OwnPath() == path) {
+        return kOwnFile;
+    }
+    return path;
+}
+
 // The file's version block, exactly wLength bytes; false when it has none or it is unsound.
 bool ReadVersionBlock(LPCSTR path, std::vector<std::uint8_t>* block) {
+    if (path == nullptr) {
+        return false;
+    }
     // The section may carry up to three bytes of alignment after the block, never more.
     std::vector<std::uint8_t> section;
-    if (!platform::ReadElfSection(path, kSectionName, kMaxBlock + 3, &section)) {
+    if (!platform::ReadElfSection(FileToRead(path), kSectionName, kMaxBlock + 3, &section)) {
         return false;
     }
     std::size_t length = CheckedBlockLength(section.data(), section.size());
@@ -84,16 +118,19 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) {
     if (module != nullptr) {
         return 0;
     }
-    char path[PATH_MAX];
-    ssize_t length = readlink("/proc/self/exe", path, sizeof(path));
-    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof(path)) {
-        return 0;  // unreadable, or the link may have been cut short
+    const std::string path = OwnPath();
+    if (path.empty()) {
+        return 0;
     }
     // Like Windows: a buffer too small gets the path's start, still terminated, and the result is size.
-    DWORD copied = static_cast<DWORD>(length) < size ? static_cast<DWORD>(length) : size - 1;
-    std::memcpy(buffer, path, copied);
+    const bool fits = path.size() < size;
+    const DWORD copied = fits ? static_cast<DWORD>(path.size()) : size - 1;
+    std::memcpy(buffer, path.data(), copied);
     buffer[copied] = '\0';
-    return static_cast<DWORD>(length) < size ? copied : size;
+    if (!fits) {
+        g_cutModuleName.assign(buffer, copied);
+    }
+    return fits ? copied : size;
 }
 
 DWORD GetFileVersionInfoSizeA(LPCSTR path, DWORD* handle) {

@@ -27,7 +27,7 @@ void OnPngWarning(png_structp, png_const_charp) {}
 
 // The libpng part lives in its own function with no C++ objects of its own, since libpng
 // reports errors by longjmp.
-bool EncodePng(std::FILE* file, const std::uint8_t* rgb, int width, int height, PngErrorState* state) {
+bool EncodePng(std::FILE* file, const std::uint8_t* pixels, int width, int height, bool alpha, PngErrorState* state) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, state, OnPngError, OnPngWarning);
     if (png == nullptr) {
         state->message = "out of memory";
@@ -45,21 +45,20 @@ bool EncodePng(std::FILE* file, const std::uint8_t* rgb, int width, int height, 
     }
     png_init_io(png, file);
     png_set_compression_level(png, 6);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    const std::size_t stride = static_cast<std::size_t>(width) * 3;
+    const std::size_t stride = static_cast<std::size_t>(width) * (alpha ? 4 : 3);
     for (int y = 0; y < height; ++y) {
-        png_write_row(png, rgb + stride * static_cast<std::size_t>(y));
+        png_write_row(png, pixels + stride * static_cast<std::size_t>(y));
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return true;
 }
 
-}  // namespace
-
-bool WriteRgbPng(const std::string& path, const std::uint8_t* rgb, int width, int height, std::string* error) {
+bool WritePng(const std::string& path, const std::uint8_t* pixels, int width, int height, bool alpha,
+              std::string* error) {
     if (width <= 0 || height <= 0) {
         *error = "cannot write '" + path + "': empty picture";
         return false;
@@ -70,7 +69,7 @@ bool WriteRgbPng(const std::string& path, const std::uint8_t* rgb, int width, in
         return false;
     }
     PngErrorState state;
-    const bool encoded = EncodePng(file, rgb, width, height, &state);
+    const bool encoded = EncodePng(file, pixels, width, height, alpha, &state);
     const bool closed = std::fclose(file) == 0;
     if (!encoded || !closed) {
         *error = "cannot write '" + path + "': " + (encoded ? std::string(std::strerror(errno)) : state.message);
@@ -78,6 +77,16 @@ bool WriteRgbPng(const std::string& path, const std::uint8_t* rgb, int width, in
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool WriteRgbPng(const std::string& path, const std::uint8_t* rgb, int width, int height, std::string* error) {
+    return WritePng(path, rgb, width, height, false, error);
+}
+
+bool WriteRgbaPng(const std::string& path, const std::uint8_t* rgba, int width, int height, std::string* error) {
+    return WritePng(path, rgba, width, height, true, error);
 }
 
 bool WriteR5G6B5Png(const std::string& path, const std::uint16_t* pixels, int width, int height, int pitch,

@@ -118,6 +118,19 @@ TEST(ModuleFileName, GivesThisProgramAndTruncatesLikeWindows) {
     EXPECT_STREQ(buffer, "");  // a caller that ignores the failure reads an empty path
 }
 
+TEST(ModuleFileName, ANameCutShortStillReadsTheProgramsOwnBlock) {
+    // A program under a path longer than the caller's buffer gets the path's start; reading the
+    // version with that name must still find the program's own file.
+    const std::vector<std::uint8_t> whole = ReadVersionBlock(OwnPath());
+    ASSERT_FALSE(whole.empty());
+    char cut[8];
+    ASSERT_EQ(GetModuleFileNameA(nullptr, cut, sizeof(cut)), sizeof(cut));
+    EXPECT_EQ(ReadVersionBlock(cut), whole);
+    // A start of the path that was never handed out is just a path, and not this program's.
+    const std::string other = OwnPath().substr(0, 3);
+    EXPECT_EQ(GetFileVersionInfoSizeA(other.c_str(), nullptr), 0u) << other;
+}
+
 TEST(VersionInfo, OwnFileCarriesTheCommittedBlock) {
     std::vector<std::uint8_t> block = ReadVersionBlock(OwnPath());
     EXPECT_EQ(block, ReadFile(fs::path(OSTRIVAN_SOURCE_DIR) / "resources" / "version_block.bin"));
