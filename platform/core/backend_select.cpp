@@ -6,6 +6,7 @@
 #include "platform/cli/command_line.h"
 #include "platform/core/backend.h"
 #include "platform/core/error_line.h"
+#include "platform/core/frame_timing.h"
 #include "platform/entry.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/virtual/virtual_backend.h"
@@ -15,6 +16,9 @@ namespace platform {
 namespace {
 
 const Backend* g_backend = nullptr;
+
+// A file the run must write could not be written.
+constexpr int kExitWriteFailed = 3;
 
 [[noreturn]] void StopWithSettingsError(const std::string& message) {
     PrintErrorLine(message);
@@ -44,6 +48,9 @@ void StartPlatform() {
         StopWithSettingsError(error);
     }
     g_backend = &backend;
+    if (!timing::StartFromEnvironment(&error)) {
+        StopWithSettingsError(error);
+    }
 }
 
 void StartPlatform(int argc, char** argv) {
@@ -53,8 +60,13 @@ void StartPlatform(int argc, char** argv) {
 
 void StopPlatform() {
     if (g_backend != nullptr) {
-        g_backend->Shutdown();
+        g_backend->Shutdown();  // outputs close first: the last frames' reports come in
         g_backend = nullptr;
+    }
+    // A timing log that lost its tail is a file the run had to write and could not: the run went
+    // on to its end, and its exit code says so.
+    if (!timing::Finish()) {
+        std::exit(kExitWriteFailed);
     }
 }
 

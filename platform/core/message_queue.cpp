@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "platform/core/backend.h"
+#include "platform/core/clock.h"
 #include "platform/core/message_queue_internal.h"
 #include "platform/core/window_manager.h"
 #include "platform/user32.h"
@@ -43,7 +44,7 @@ void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam, const InputEv
     msg.message = message;
     msg.wParam = wParam;
     msg.lParam = lParam;
-    msg.time = timeGetTime();
+    msg.time = platform::ClockMilliseconds();
     g_queue.push_back(QueuedMessage{msg, input != nullptr, input != nullptr && input->shift});
 }
 
@@ -191,7 +192,7 @@ BOOL PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT re
         *msg = MSG{};
         msg->message = WM_QUIT;
         msg->wParam = static_cast<WPARAM>(g_quitCode);
-        msg->time = timeGetTime();
+        msg->time = platform::ClockMilliseconds();
         if ((removeFlags & PM_REMOVE) != 0) {
             g_quitPosted = false;
         }

@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "platform/core/frame_timing.h"
 #include "platform/core/pixels.h"
 #include "platform/core/window_manager.h"
 #include "platform/d3d/direct3d.h"
@@ -104,13 +105,17 @@ HRESULT SoftwareDevice::Present(const RECT* sourceRect, const RECT* destRect, HW
     }
     const Backend& backend = CurrentBackend();
     SoftwareSurface& target = RenderTarget();
+    timing::PresentBegins();
     // A failed or lost Present still waits for the retrace, so a lost device cannot spin.
     if (backend.ShouldFail("Present") || lost_ || !outputOpen_) {
         backend.PresentOutput(nullptr, target.Width(), target.Height(), target.Width());
+        timing::PresentEnds();
         return D3DERR_DEVICELOST;
     }
     const RasterTarget pixels = target.Target();
-    if (!backend.PresentOutput(pixels.pixels, pixels.width, pixels.height, pixels.pitch)) {
+    const bool shown = backend.PresentOutput(pixels.pixels, pixels.width, pixels.height, pixels.pitch);
+    timing::PresentEnds();
+    if (!shown) {
         lost_ = true;
         return D3DERR_DEVICELOST;
     }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/core/frame_timing.h"
 #include "platform/core/icons.h"
 #include "platform/core/resource_data.h"
 #include "platform/sdl/retrace_grid.h"
@@ -230,6 +231,47 @@ bool CanTakeBack() {
            placement == g_output.placement;
 }
 
+// ---- Presenting through SDL's renderer ----
+
+// Shows one frame through SDL's renderer; false when the output is lost.
+bool PresentThroughRenderer(const std::uint16_t* pixels, int width, int height, int pitch) {
+    if (g_output.window == nullptr || g_output.renderer == nullptr) {
+        WaitOneSimulatedRetrace();
+        return false;
+    }
+    if (Minimised()) {
+        g_output.lost = true;
+    }
+    if (g_output.lost) {
+        WaitOneSimulatedRetrace();
+        return false;
+    }
+    if (pixels != nullptr && width > 0 && height > 0) {
+        if (!EnsureStreamingTexture(g_output.renderer, &g_output.texture, width, height) ||
+            !UploadPicture(g_output.texture, pixels, width, height, pitch)) {
+            // A renderer that cannot take a frame is as good as reset: Reset builds a new one.
+            g_output.lost = true;
+            WaitOneSimulatedRetrace();
+            return false;
+        }
+    }
+    if (g_output.texture != nullptr) {
+        ShowTexture();  // nothing new for null pixels: the last frame again
+    } else {
+        WaitOneSimulatedRetrace();
+    }
+    return !g_output.lost;
+}
+
+// How this output presents, for the timing log.
+void NoteOutputPath() {
+    const unsigned hz = PacingRefreshHz(g_output.refreshHz);
+    timing::NoteOutput(timing::OutputInfo{
+        g_output.mode.width, g_output.mode.height, g_output.refreshHz,
+        g_output.waitsForRetrace ? "renderer vsync" : "timer", 1e6 / hz,
+        g_output.refreshHz != 0 ? "the mode's rate" : "60 Hz assumed: the mode reports no rate"});
+}
+
 }  // namespace
 
 // ---- Open and close ----
@@ -267,6 +309,7 @@ bool OpenOutput(const DisplayMode& mode, std::string* error) {
         CloseOutput();
         return false;
     }
+    NoteOutputPath();
     return true;
 }
 
@@ -280,32 +323,10 @@ void CloseOutput() {
 }
 
 bool PresentOutput(const std::uint16_t* pixels, int width, int height, int pitch) {
-    if (g_output.window == nullptr || g_output.renderer == nullptr) {
-        WaitOneSimulatedRetrace();
-        return false;
-    }
-    if (Minimised()) {
-        g_output.lost = true;
-    }
-    if (g_output.lost) {
-        WaitOneSimulatedRetrace();
-        return false;
-    }
-    if (pixels != nullptr && width > 0 && height > 0) {
-        if (!EnsureStreamingTexture(g_output.renderer, &g_output.texture, width, height) ||
-            !UploadPicture(g_output.texture, pixels, width, height, pitch)) {
-            // A renderer that cannot take a frame is as good as reset: Reset builds a new one.
-            g_output.lost = true;
-            WaitOneSimulatedRetrace();
-            return false;
-        }
-    }
-    if (g_output.texture != nullptr) {
-        ShowTexture();  // nothing new for null pixels: the last frame again
-    } else {
-        WaitOneSimulatedRetrace();
-    }
-    return !g_output.lost;
+    const bool shown = PresentThroughRenderer(pixels, width, height, pitch);
+    // SDL's renderer does not say when a frame reached the screen.
+    timing::FrameShown(timing::CurrentPresent(), timing::Shown{});
+    return shown;
 }
 
 OutputStatus QueryOutput() {

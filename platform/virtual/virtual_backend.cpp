@@ -9,6 +9,7 @@
 
 #include "platform/core/backend.h"
 #include "platform/core/error_line.h"
+#include "platform/core/frame_timing.h"
 #include "platform/user32.h"
 #include "platform/virtual/capture.h"
 #include "platform/virtual/event_schedule.h"
@@ -18,6 +19,7 @@
 #include "platform/virtual/settings.h"
 #include "platform/virtual/virtual_clock.h"
 #include "platform/virtual/virtual_observe.h"
+#include "platform/virtual/virtual_refresh.h"
 
 namespace platform {
 
@@ -38,6 +40,9 @@ struct VirtualDisplay {
     int dialogPictureWidth = 0;
     int dialogPictureHeight = 0;
     bool captureErrorReported = false;
+    // The refresh grid frames are shown on; set when the first output opens.
+    RefreshGrid refresh;
+    bool refreshStarted = false;
 };
 
 VirtualDisplay g_display;
@@ -101,6 +106,14 @@ bool OpenOutput(const DisplayMode& mode, std::string* error) {
     }
     g_display.schedule.SetStatus(OutputStatus::Ok);
     g_display.schedule.OnOutputOpened(g_display.clock.Now());
+    const DisplayMode& shown = g_display.observed.outputMode;
+    if (!g_display.refreshStarted) {
+        // The display's refresh runs on from its first output: a reopened output keeps counting.
+        g_display.refreshStarted = true;
+        g_display.refresh = RefreshGrid{g_display.clock.Now(), shown.refreshHz};
+    }
+    timing::NoteOutput(timing::OutputInfo{shown.width, shown.height, mode.refreshHz, "virtual",
+                                          1e6 / static_cast<double>(shown.refreshHz), "the virtual display's rate"});
     return true;
 }
 
@@ -126,7 +139,18 @@ bool PresentOutput(const std::uint16_t* pixels, int width, int height, int pitch
     g_display.clock.AdvanceMicroseconds(g_display.schedule.TakeStallMicroseconds());
     g_display.observed.presentedFrames = frame + 1;
     g_display.schedule.OnFramePresented(frame + 1);
-    return g_display.schedule.Status() == OutputStatus::Ok;
+    const bool ok = g_display.schedule.Status() == OutputStatus::Ok;
+    // A frame is shown at the refresh under way when its wait ended, so a stall that outlasts the
+    // rest of a period shows it one refresh (or more) late.
+    timing::Shown shown;
+    if (pixels != nullptr && ok && g_display.refreshStarted) {
+        shown.known = true;
+        shown.msc = RefreshCountAt(g_display.refresh, g_display.clock.Now());
+        shown.ustUs = RefreshTimeUs(g_display.refresh, shown.msc);
+        shown.mode = timing::ShownMode::Copy;
+    }
+    timing::FrameShown(timing::CurrentPresent(), shown);
+    return ok;
 }
 
 OutputStatus QueryOutput() {

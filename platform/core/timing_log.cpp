@@ -1,0 +1,254 @@
+#include "platform/core/timing_log.h"
+
+#include <cerrno>
+#include <cinttypes>
+#include <cmath>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "platform/core/error_line.h"
+
+namespace platform::timing {
+
+const char* const kCsvHeader =
+    "frame,time_code_ms,begin_us,present_call_us,present_return_us,msc,ust_us,present_mode,missed";
+
+namespace {
+
+// Rows are small and come 60 or more a second: a large buffer keeps writing them off the frame's
+// path (one system call every few hundred frames).
+constexpr std::size_t kBufferBytes = 64 * 1024;
+
+const char* ModeName(ShownMode mode) {
+    switch (mode) {
+    case ShownMode::Copy:
+        return "copy";
+    case ShownMode::Flip:
+        return "flip";
+    case ShownMode::Skip:
+        return "skip";
+    case ShownMode::SuboptimalCopy:
+        return "suboptimal-copy";
+    case ShownMode::Unknown:
+        break;
+    }
+    return "";
+}
+
+// Whole refreshes in a time, to the nearest (a late return still belongs to its refresh).
+std::uint64_t RefreshesIn(std::uint64_t us, double periodUs) {
+    if (periodUs <= 0) {
+        return 1;
+    }
+    return static_cast<std::uint64_t>(std::llround(static_cast<double>(us) / periodUs));
+}
+
+}  // namespace
+
+std::uint64_t MissedRefreshes(bool haveCounts, std::uint64_t previousMsc, std::uint64_t msc,
+                              std::uint64_t previousReturnUs, std::uint64_t returnUs, double periodUs) {
+    if (haveCounts) {
+        return msc > previousMsc + 1 ? msc - previousMsc - 1 : 0;
+    }
+    if (returnUs <= previousReturnUs || periodUs <= 0) {
+        return 0;
+    }
+    const std::uint64_t refreshes = RefreshesIn(returnUs - previousReturnUs, periodUs);
+    return refreshes > 1 ? refreshes - 1 : 0;
+}
+
+TimingLog::~TimingLog() { Close(); }
+
+bool TimingLog::Open(const std::string& path, std::string* error) {
+    Close();
+    // A directory opened for writing fails with EISDIR on most systems, but say so plainly
+    // everywhere, before anything is created or emptied.
+    struct stat status {};
+    if (path.empty()) {
+        *error = "timing log: the file name is empty";
+        return false;
+    }
+    if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        *error = "timing log " + QuotedValue(path, kMaxShownPath) + ": is a directory";
+        return false;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    if (file == nullptr) {
+        *error = "timing log " + QuotedValue(path, kMaxShownPath) + ": " + std::strerror(errno);
+        return false;
+    }
+    std::setvbuf(file, nullptr, _IOFBF, kBufferBytes);
+    file_ = file;
+    ownsFile_ = true;
+    path_ = path;
+    return true;
+}
+
+void TimingLog::Attach(std::FILE* file) {
+    Close();
+    file_ = file;
+    ownsFile_ = false;
+    path_ = "(stream)";
+}
+
+void TimingLog::SetOutput(const OutputInfo& output) {
+    if (!haveOutput_) {
+        output_ = output;
+        haveOutput_ = true;
+    }
+}
+
+void TimingLog::WriteHeader() {
+    headerWritten_ = true;
+    char line[512];
+    const char* rate = output_.refreshHz != 0 ? "" : " (the mode reports no rate)";
+    int length = 0;
+    if (haveOutput_) {
+        length = std::snprintf(line, sizeof line,
+                               "# mode: %ux%u %u Hz%s\n# path: %s\n# refresh period: %.3f us (%s)\n", output_.width,
+                               output_.height, output_.refreshHz, rate, output_.path.c_str(), output_.periodUs,
+                               output_.periodSource.c_str());
+    } else {
+        length = std::snprintf(line, sizeof line, "# mode: none\n# path: none\n# refresh period: unknown\n");
+    }
+    Write(line, static_cast<std::size_t>(length));
+    Write(kCsvHeader, std::strlen(kCsvHeader));
+    Write("\n", 1);
+}
+
+void TimingLog::Add(const FrameRow& row) {
+    if (!headerWritten_) {
+        WriteHeader();
+    }
+    const Shown& shown = row.shown;
+    const bool counted = shown.known && havePreviousShown_;
+    const std::uint64_t missed = havePrevious_ ? MissedRefreshes(counted, previousMsc_, shown.msc, previousReturnUs_,
+                                                                 row.returnUs, output_.periodUs)
+                                               : 0;
+
+    char line[256];
+    int length = 0;
+    if (shown.known) {
+        length = std::snprintf(line, sizeof line,
+                               "%" PRIu32 ",%" PRIu32 ",%" PRIu64 ",%" PRIu64 ",%" PRIu64 ",%" PRIu64 ",%" PRIu64
+                               ",%s,%" PRIu64 "\n",
+                               row.frame, row.timeCodeMs, row.beginUs, row.callUs, row.returnUs, shown.msc,
+                               shown.ustUs, ModeName(shown.mode), missed);
+    } else {
+        length = std::snprintf(line, sizeof line,
+                               "%" PRIu32 ",%" PRIu32 ",%" PRIu64 ",%" PRIu64 ",%" PRIu64 ",,,,%" PRIu64 "\n", row.frame,
+                               row.timeCodeMs, row.beginUs, row.callUs, row.returnUs, missed);
+    }
+    Write(line, static_cast<std::size_t>(length));
+
+    // The gap before this frame: between the refreshes that showed the two where both are known,
+    // else between the returns of their Presents.
+    if (havePrevious_) {
+        std::uint64_t gapUs = 0, gapRefreshes = 0;
+        if (counted) {
+            gapUs = shown.ustUs > previousUstUs_ ? shown.ustUs - previousUstUs_ : 0;
+            gapRefreshes = shown.msc > previousMsc_ ? shown.msc - previousMsc_ : 0;
+            if (gapRefreshes != 0) {
+                // The refresh period from the server's own clock, per refresh, so a missed
+                // refresh does not count as a long period.
+                const double step = static_cast<double>(gapUs) / static_cast<double>(gapRefreshes);
+                // Welford's running mean and sum of squared deviations: no cancellation.
+                ++totals_.periodSteps;
+                const double delta = step - stepMean_;
+                stepMean_ += delta / static_cast<double>(totals_.periodSteps);
+                stepSquares_ += delta * (step - stepMean_);
+            }
+        } else {
+            gapUs = row.returnUs > previousReturnUs_ ? row.returnUs - previousReturnUs_ : 0;
+            gapRefreshes = RefreshesIn(gapUs, output_.periodUs);
+        }
+        if (gapUs > totals_.worstGapUs) {
+            totals_.worstGapUs = gapUs;
+            totals_.worstGapFrame = row.frame;
+            totals_.worstGapRefreshes = gapRefreshes;
+        }
+    }
+    totals_.missed += missed;
+    ++totals_.frames;
+    havePrevious_ = true;
+    previousReturnUs_ = row.returnUs;
+    if (shown.known) {
+        havePreviousShown_ = true;
+        previousMsc_ = shown.msc;
+        previousUstUs_ = shown.ustUs;
+    }
+}
+
+void TimingLog::Write(const char* text, std::size_t length) {
+    if (file_ == nullptr || failed_) {
+        return;
+    }
+    errno = 0;
+    if (std::fwrite(text, 1, length, file_) != length) {
+        Fail();
+    }
+}
+
+void TimingLog::Fail() {
+    // One warning for the whole run: the tail of the log is lost, the run itself goes on.
+    const int reason = errno;
+    failed_ = true;
+    PrintErrorLine("timing log " + QuotedValue(path_, kMaxShownPath) + ": " +
+                   (reason != 0 ? std::strerror(reason) : "write failed") + "; the rest of the log is lost");
+    if (file_ != nullptr && ownsFile_) {
+        std::fclose(file_);
+    }
+    file_ = nullptr;
+}
+
+bool TimingLog::Close() {
+    if (file_ == nullptr) {
+        return !failed_;
+    }
+    if (!headerWritten_) {
+        WriteHeader();
+    }
+    if (file_ != nullptr) {
+        errno = 0;
+        if (std::fflush(file_) != 0) {
+            Fail();
+        }
+    }
+    if (file_ != nullptr) {
+        std::FILE* file = file_;
+        file_ = nullptr;
+        errno = 0;
+        if (ownsFile_ && std::fclose(file) != 0) {
+            Fail();
+        }
+    }
+    return !failed_;
+}
+
+Summary TimingLog::Totals() const {
+    Summary summary = totals_;
+    if (totals_.periodSteps != 0) {
+        summary.periodMeanUs = stepMean_;
+        summary.periodSdUs = std::sqrt(stepSquares_ / static_cast<double>(totals_.periodSteps));
+    }
+    return summary;
+}
+
+std::string TimingLog::SummaryLine() const {
+    const Summary s = Totals();
+    char line[512];
+    char period[160];
+    if (s.periodSteps != 0) {
+        std::snprintf(period, sizeof period, "refresh period %.1f us (sd %.1f us, %" PRIu64 " steps)", s.periodMeanUs,
+                      s.periodSdUs, s.periodSteps);
+    } else {
+        std::snprintf(period, sizeof period, "refresh period unknown (no refresh times reported)");
+    }
+    std::snprintf(line, sizeof line,
+                  "timing: %" PRIu64 " frames presented, %" PRIu64 " refreshes missed, %s, worst gap %" PRIu64
+                  " us (%" PRIu64 " refreshes) before frame %" PRIu32,
+                  s.frames, s.missed, period, s.worstGapUs, s.worstGapRefreshes, s.worstGapFrame);
+    return line;
+}
+
+}  // namespace platform::timing

@@ -1,0 +1,121 @@
+// The timing log: one CSV line per presented frame, saying when the frame
+// began, when Present was called and returned, and when the display showed it
+// (refresh count and time, as the display server reported them), with the
+// refreshes missed before it; and the summary of a whole run. Pure formatting
+// and arithmetic on a FILE*, so it is tested without a display.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace platform::timing {
+
+// How the display server put a frame on the screen.
+enum class ShownMode { Unknown, Copy, Flip, Skip, SuboptimalCopy };
+
+// What the display said about one presented frame. known is false where the presentation path
+// does not report refresh counts (SDL's renderer, our own timer) or the frame was not shown.
+struct Shown {
+    bool known = false;
+    std::uint64_t msc = 0;    // the refresh count (MSC) of the refresh that showed the frame
+    std::uint64_t ustUs = 0;  // that refresh's time (UST), microseconds
+    ShownMode mode = ShownMode::Unknown;
+};
+
+// One presented frame.
+struct FrameRow {
+    std::uint32_t frame = 0;       // the frame counter the frame showed
+    std::uint32_t timeCodeMs = 0;  // the time code the frame showed, in milliseconds
+    std::uint64_t beginUs = 0;     // the clock when the frame began (the read its time code comes from)
+    std::uint64_t callUs = 0;      // the clock when Present was called
+    std::uint64_t returnUs = 0;    // the clock when Present returned
+    Shown shown;
+};
+
+// The output the frames went to, for the log's `#` lines.
+struct OutputInfo {
+    unsigned width = 0;
+    unsigned height = 0;
+    unsigned refreshHz = 0;      // the mode's rate as the display reports it; 0 when it reports none
+    std::string path;            // "present", "renderer vsync", "timer" or "virtual"
+    double periodUs = 0;         // the refresh period the output runs at
+    std::string periodSource;    // how periodUs was found, e.g. "measured over 50 refreshes"
+};
+
+// The run's totals, as the summary line prints them.
+struct Summary {
+    std::uint64_t frames = 0;
+    std::uint64_t missed = 0;         // refreshes missed, summed over every frame
+    std::uint64_t periodSteps = 0;    // UST steps the period statistics are made of
+    double periodMeanUs = 0;
+    double periodSdUs = 0;
+    std::uint64_t worstGapUs = 0;     // the longest time between two frames shown one after the other
+    std::uint32_t worstGapFrame = 0;  // the frame shown after that gap
+    std::uint64_t worstGapRefreshes = 0;
+};
+
+// The CSV header line (without its line end); fixed, outside checks read it.
+extern const char* const kCsvHeader;
+
+class TimingLog {
+public:
+    TimingLog() = default;
+    TimingLog(const TimingLog&) = delete;
+    TimingLog& operator=(const TimingLog&) = delete;
+    ~TimingLog();
+
+    // Opens (creates or empties) the log at path. False with *error, one line naming the path and
+    // the system's reason, when it cannot be written: a missing folder, a directory, no permission.
+    bool Open(const std::string& path, std::string* error);
+    // Writes into a stream the caller owns (tests).
+    void Attach(std::FILE* file);
+    bool IsOpen() const { return file_ != nullptr; }
+
+    // The output the frames go to; the `#` lines are written with the first frame (or at Close).
+    void SetOutput(const OutputInfo& output);
+    // Appends one frame and counts it. Frames come in the order they were presented.
+    void Add(const FrameRow& row);
+    // Writes everything still buffered and closes the file. Returns false when some of the log
+    // could not be written (the warning has gone to standard error).
+    bool Close();
+
+    // False once a write failed: the tail of the log is lost, the counts go on.
+    bool Intact() const { return !failed_; }
+    Summary Totals() const;
+    // The one-line summary of the run (without its line end).
+    std::string SummaryLine() const;
+
+private:
+    void WriteHeader();
+    void Write(const char* text, std::size_t length);
+    // A write failed: warns once on standard error and stops writing.
+    void Fail();
+
+    std::FILE* file_ = nullptr;
+    bool ownsFile_ = false;
+    std::string path_;
+    bool failed_ = false;
+    bool headerWritten_ = false;
+    OutputInfo output_;
+    bool haveOutput_ = false;
+
+    // The previous frame, for the missed refreshes and the gaps.
+    bool havePrevious_ = false;
+    std::uint64_t previousReturnUs_ = 0;
+    bool havePreviousShown_ = false;
+    std::uint64_t previousMsc_ = 0;
+    std::uint64_t previousUstUs_ = 0;
+
+    Summary totals_;
+    double stepMean_ = 0;
+    double stepSquares_ = 0;
+};
+
+// The refreshes missed before a frame: from the refresh counts where both it and the frame shown
+// before it have one (a frame two refreshes after the previous one missed one), otherwise
+// estimated from the times Present returned against the refresh period. Never negative.
+std::uint64_t MissedRefreshes(bool haveCounts, std::uint64_t previousMsc, std::uint64_t msc,
+                              std::uint64_t previousReturnUs, std::uint64_t returnUs, double periodUs);
+
+}  // namespace platform::timing

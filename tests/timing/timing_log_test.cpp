@@ -1,0 +1,183 @@
+// The timing log's lines, missed refreshes, gaps and summary, written to a
+// temporary stream; and the paths it refuses at start.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/core/timing_log.h"
+#include "tests/support/run_program.h"
+
+namespace platform::timing {
+namespace {
+
+using ostrivan_test::Lines;
+
+const OutputInfo kPresentOutput{1024, 768, 0, "present", 16666.7, "measured over 50 refreshes"};
+
+// Runs rows through a log on a temporary stream and returns what was written.
+std::string Written(TimingLog& log, const std::vector<FrameRow>& rows) {
+    std::FILE* file = std::tmpfile();
+    log.Attach(file);
+    log.SetOutput(kPresentOutput);
+    for (const FrameRow& row : rows) {
+        log.Add(row);
+    }
+    EXPECT_TRUE(log.Close());
+    std::rewind(file);
+    std::string text;
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        text.append(buffer, n);
+    }
+    std::fclose(file);
+    return text;
+}
+
+// Frames shown at the given refresh counts, refreshes 16667 us apart.
+std::vector<FrameRow> ShownAt(const std::vector<std::uint64_t>& mscs) {
+    std::vector<FrameRow> rows;
+    for (std::size_t i = 0; i < mscs.size(); ++i) {
+        FrameRow row;
+        row.frame = static_cast<std::uint32_t>(i);
+        row.timeCodeMs = static_cast<std::uint32_t>(i * 16);
+        row.beginUs = 1000 + mscs[i] * 16667;
+        row.callUs = row.beginUs + 500;
+        row.returnUs = row.beginUs + 16000;
+        row.shown = Shown{true, mscs[i], 5000 + mscs[i] * 16667, i == 2 ? ShownMode::Flip : ShownMode::Copy};
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST(TimingLog, WritesTheHeaderAndOneLinePerFrameWithMissedRefreshesFromTheCounts) {
+    TimingLog log;
+    const std::vector<std::string> lines = Lines(Written(log, ShownAt({10, 11, 13, 14, 18})));
+    const std::vector<std::string> expected = {
+        "# mode: 1024x768 0 Hz (the mode reports no rate)",
+        "# path: present",
+        "# refresh period: 16666.700 us (measured over 50 refreshes)",
+        kCsvHeader,
+        "0,0,167670,168170,183670,10,171670,copy,0",
+        "1,16,184337,184837,200337,11,188337,copy,0",
+        "2,32,217671,218171,233671,13,221671,flip,1",
+        "3,48,234338,234838,250338,14,238338,copy,0",
+        "4,64,301006,301506,317006,18,305006,copy,3",
+    };
+    EXPECT_EQ(lines, expected);
+    const Summary totals = log.Totals();
+    EXPECT_EQ(totals.frames, 5u);
+    EXPECT_EQ(totals.missed, 4u);
+    EXPECT_EQ(totals.periodSteps, 4u);
+    EXPECT_DOUBLE_EQ(totals.periodMeanUs, 16667.0);
+    EXPECT_DOUBLE_EQ(totals.periodSdUs, 0.0);
+    EXPECT_EQ(totals.worstGapUs, 4u * 16667);
+    EXPECT_EQ(totals.worstGapRefreshes, 4u);
+    EXPECT_EQ(totals.worstGapFrame, 4u);
+    EXPECT_EQ(log.SummaryLine(),
+              "timing: 5 frames presented, 4 refreshes missed, refresh period 16667.0 us (sd 0.0 us, 4 steps), "
+              "worst gap 66668 us (4 refreshes) before frame 4");
+}
+
+TEST(TimingLog, PeriodStatisticsComeFromTheServersClockPerRefresh) {
+    TimingLog log;
+    std::vector<FrameRow> rows = ShownAt({1, 2, 3, 5});
+    rows[1].shown.ustUs = rows[0].shown.ustUs + 16000;  // steps 16000, 17334, then 2 x 16667 over 2
+    Written(log, rows);
+    const Summary totals = log.Totals();
+    ASSERT_EQ(totals.periodSteps, 3u);
+    EXPECT_NEAR(totals.periodMeanUs, (16000.0 + 17334.0 + 16667.0) / 3, 1e-6);
+    EXPECT_NEAR(totals.periodSdUs, 544.6, 0.1);  // deviations -667, +667, 0
+}
+
+TEST(TimingLog, WithoutRefreshCountsTheColumnsStayEmptyAndMissedComesFromReturnTimes) {
+    TimingLog log;
+    std::vector<FrameRow> rows(4);
+    const std::uint64_t returns[] = {100000, 116667, 133333, 183333};  // the last two refreshes late
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        rows[i].frame = static_cast<std::uint32_t>(99998 + i) % 100000;  // the counter wraps as shown
+        rows[i].returnUs = returns[i];
+    }
+    const std::vector<std::string> lines = Lines(Written(log, rows));
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[4], "99998,0,0,0,100000,,,,0");
+    EXPECT_EQ(lines[6], "0,0,0,0,133333,,,,0");
+    EXPECT_EQ(lines[7], "1,0,0,0,183333,,,,2");
+    EXPECT_EQ(log.Totals().missed, 2u);
+    EXPECT_EQ(log.Totals().worstGapFrame, 1u);
+    EXPECT_EQ(log.Totals().worstGapRefreshes, 3u);
+    EXPECT_NE(log.SummaryLine().find("refresh period unknown"), std::string::npos) << log.SummaryLine();
+}
+
+TEST(TimingLog, MissedRefreshes) {
+    struct Case {
+        bool counts;
+        std::uint64_t previousMsc, msc, previousReturn, returnUs;
+        std::uint64_t missed;
+    };
+    const Case cases[] = {
+        {true, 10, 11, 0, 0, 0},       {true, 10, 12, 0, 0, 1},   {true, 10, 10, 0, 0, 0},
+        {true, 10, 9, 0, 0, 0},        {false, 0, 0, 0, 16667, 0}, {false, 0, 0, 0, 24000, 0},
+        {false, 0, 0, 0, 25001, 1},    {false, 0, 0, 500, 400, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MissedRefreshes(c.counts, c.previousMsc, c.msc, c.previousReturn, c.returnUs, 16666.7), c.missed)
+            << c.counts << " " << c.previousMsc << " " << c.msc << " " << c.returnUs;
+    }
+}
+
+TEST(TimingLog, AFullDiskLosesTheTailWithOneWarning) {
+    TimingLog log;
+    std::string error;
+    ASSERT_TRUE(log.Open("/dev/full", &error)) << error;
+    log.SetOutput(kPresentOutput);
+    testing::internal::CaptureStderr();
+    for (const FrameRow& row : ShownAt(std::vector<std::uint64_t>(5000, 1))) {
+        log.Add(row);
+    }
+    EXPECT_FALSE(log.Close());
+    const std::string warnings = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(warnings, "ostrivan: timing log '/dev/full': No space left on device; the rest of the log is lost\n");
+    EXPECT_FALSE(log.Intact());
+    EXPECT_EQ(log.Totals().frames, 5000u);  // the counts, and the summary, go on
+}
+
+TEST(TimingLog, RefusesPathsThatCannotBeWritten) {
+    const std::string folder = testing::TempDir() + "timing_log_paths";
+    std::filesystem::create_directories(folder);
+    struct Case {
+        std::string path;
+        std::string error;
+    };
+    const Case cases[] = {
+        {folder + "/missing/log.csv", "timing log '" + folder + "/missing/log.csv': No such file or directory"},
+        {folder, "timing log '" + folder + "': is a directory"},
+        {"/dev/null/log.csv", "timing log '/dev/null/log.csv': Not a directory"},
+        {"", "timing log: the file name is empty"},
+    };
+    for (const Case& c : cases) {
+        TimingLog log;
+        std::string error;
+        EXPECT_FALSE(log.Open(c.path, &error)) << c.path;
+        EXPECT_EQ(error, c.error);
+    }
+    if (geteuid() != 0) {  // permissions do not bind the superuser
+        const std::string locked = folder + "/locked";
+        std::filesystem::create_directories(locked);
+        std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        TimingLog log;
+        std::string error;
+        EXPECT_FALSE(log.Open(locked + "/log.csv", &error));
+        EXPECT_EQ(error, "timing log '" + locked + "/log.csv': Permission denied");
+        std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+    }
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace platform::timing
