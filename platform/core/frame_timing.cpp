@@ -61,8 +61,8 @@ bool StartFromEnvironment(std::string* error) {
     TimingState& s = State();
     s = TimingState{};
     const char* path = std::getenv("OSTRIVAN_TIMING_LOG");
-    if (path == nullptr) {
-        return true;
+    if (path == nullptr || *path == '\0') {
+        return true;  // empty reads as unset, as the other variables do
     }
     if (!s.log->Open(path, error)) {
         return false;

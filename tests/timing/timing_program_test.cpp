@@ -51,7 +51,13 @@ ProgramRun RunLogged(int frames, const std::string& script, const std::string& l
 TEST(TimingProgram, TheLogIsTheSameFromRunToRunAndMarksAStallAtItsFrame) {
     const std::string script = "at 20 stall 40\nat 30 key Right\n";
     const ProgramRun first = RunLogged(120, script);
-    const ProgramRun second = RunLogged(120, script);
+    // The second run names its log on the command line.
+    RunOptions options;
+    options.environment = {{"OSTRIVAN_CAPTURE", ""}, {"OSTRIVAN_VIRTUAL_FRAMES", "120"}};
+    options.hasScript = true;
+    options.script = script;
+    options.arguments = {"--timing-log", "timing.csv"};
+    const ProgramRun second = RunProgram(options);
     ASSERT_EQ(first.exitCode, 0) << first.standardError;
     ASSERT_EQ(second.exitCode, 0) << second.standardError;
     const std::string log = ReadFile(first.directory + "/timing.csv");
