@@ -21,3 +21,7 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DOSTRIVAN_WERROR=ON -DOST
 cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+
+# Fuzzing: each fuzz target for 20 seconds under libFuzzer (clang, sanitizers on), about 2 minutes
+# in all plus the clang build; see scripts/fuzz.sh.
+scripts/fuzz.sh 20
