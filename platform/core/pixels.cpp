@@ -1,6 +1,27 @@
 #include "platform/core/pixels.h"
 
+#include <cstring>
+#include <cwchar>
+
 namespace platform {
+
+void FillPixels(std::uint16_t* pixels, std::size_t count, std::uint16_t value) {
+    if ((value & 0xff) == (value >> 8)) {
+        std::memset(pixels, value & 0xff, count * sizeof(std::uint16_t));  // black, white and grey runs
+        return;
+    }
+    // Two pixels make one 32-bit wide character, and the C library fills those with the widest
+    // stores the processor has; a pixel is left over at an odd start or end.
+    static_assert(sizeof(wchar_t) == 2 * sizeof(std::uint16_t), "wide characters hold two pixels");
+    if ((reinterpret_cast<std::uintptr_t>(pixels) & 2) != 0 && count > 0) {
+        *pixels++ = value;
+        --count;
+    }
+    std::wmemset(reinterpret_cast<wchar_t*>(pixels), static_cast<wchar_t>(value * 0x10001u), count / 2);
+    if ((count & 1) != 0) {
+        pixels[count - 1] = value;
+    }
+}
 
 void ExpandPictureToRgb(const std::uint16_t* pixels, int width, int height, int pitch, std::uint8_t* rgb) {
     for (int y = 0; y < height; ++y) {

@@ -2,6 +2,7 @@
 // to 8-bit channels by bit replication (so a test tool's white stays white).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace platform {
@@ -33,6 +34,10 @@ constexpr Rgb8 ExpandR5G6B5(std::uint16_t pixel) {
     return Rgb8{static_cast<std::uint8_t>((r5 << 3) | (r5 >> 2)), static_cast<std::uint8_t>((g6 << 2) | (g6 >> 4)),
                 static_cast<std::uint8_t>((b5 << 3) | (b5 >> 2))};
 }
+
+// Sets `count` pixels from `pixels` on to one value at memory speed. Every solid fill goes through
+// here: the device's clears and triangle spans, GDI's boxes and glyph runs.
+void FillPixels(std::uint16_t* pixels, std::size_t count, std::uint16_t value);
 
 // A whole picture to packed RGB (3 bytes a pixel, rows without padding). pitch is in pixels.
 void ExpandPictureToRgb(const std::uint16_t* pixels, int width, int height, int pitch, std::uint8_t* rgb);

@@ -291,7 +291,9 @@ HRESULT SoftwareDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3
             FillPixels(t.pixels + y * t.pitch + l, static_cast<std::size_t>(r - l), pixel);
         }
     };
-    if (count == 0) {
+    if (count == 0 && t.pitch == t.width) {
+        FillPixels(t.pixels, static_cast<std::size_t>(t.width) * static_cast<std::size_t>(t.height), pixel);
+    } else if (count == 0) {
         fill(0, 0, t.width, t.height);
     }
     for (DWORD i = 0; i < count; ++i) {

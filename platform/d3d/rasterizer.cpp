@@ -9,8 +9,6 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
-#include <cstring>
-#include <iterator>
 
 #include "platform/core/pixels.h"
 
@@ -215,20 +213,6 @@ std::size_t ClipSide(const std::array<ClipPoint, N>& in, std::size_t count, std:
 }
 
 }  // namespace
-
-void FillPixels(std::uint16_t* pixels, std::size_t count, std::uint16_t value) {
-    if ((value & 0xff) == (value >> 8)) {
-        std::memset(pixels, value & 0xff, count * sizeof(std::uint16_t));  // black, white and grey runs
-        return;
-    }
-    // Whole 64-byte blocks copied from a filled block compile to wide stores.
-    std::uint16_t block[32];
-    std::fill(std::begin(block), std::end(block), value);
-    for (; count >= 32; count -= 32, pixels += 32) {
-        std::memcpy(pixels, block, sizeof(block));
-    }
-    std::fill(pixels, pixels + count, value);
-}
 
 // ---- DrawTriangle ----
 

@@ -39,9 +39,6 @@ struct RasterState {
     bool flatShade = false;                            // true: the whole triangle in v0's colour
 };
 
-// Sets count pixels from `pixels` on to one value, at memset speed (Clear uses it too).
-void FillPixels(std::uint16_t* pixels, std::size_t count, std::uint16_t value);
-
 // Draws one triangle. Culled, degenerate (zero area) and non-finite triangles draw nothing.
 void DrawTriangle(const RasterTarget& target, const RasterVertex& v0, const RasterVertex& v1,
                   const RasterVertex& v2, const RasterState& state);

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
+#include "platform/core/pixels.h"
 #include "platform/gdi/font_cache.h"
 #include "platform/gdi/surface_dc.h"
 
@@ -27,23 +27,9 @@ inline std::uint16_t* PixelAt(const PixelTarget& target, long long x, long long 
     return target.pixels + y * target.pitch + x;
 }
 
-// Fills n pixels with one colour, eight bytes at a time (a plain loop over 16-bit stores is
-// several times slower); white and black, whose two bytes agree, go to memset.
+// Fills n pixels with one colour.
 inline void FillRow(std::uint16_t* pixel, long long n, std::uint16_t colour) {
-    if ((colour >> 8) == (colour & 0xFF)) {
-        std::memset(pixel, colour & 0xFF, static_cast<std::size_t>(n) * sizeof(std::uint16_t));
-        return;
-    }
-    const std::uint64_t four = colour * 0x0001000100010001ull;
-    for (; n > 0 && (reinterpret_cast<std::uintptr_t>(pixel) & 7) != 0; --n) {
-        *pixel++ = colour;
-    }
-    for (; n >= 4; n -= 4, pixel += 4) {
-        std::memcpy(pixel, &four, sizeof four);
-    }
-    for (; n > 0; --n) {
-        *pixel++ = colour;
-    }
+    FillPixels(pixel, static_cast<std::size_t>(n), colour);
 }
 
 // Fills a box that lies inside the surface.
@@ -64,29 +50,45 @@ inline std::uint16_t Unspread(std::uint32_t value) {
     return static_cast<std::uint16_t>((value & 0xF81Fu) | ((value >> 16) & 0x07E0u));
 }
 
+// Pixels weighted between the colour (spread) and what they hold, by weights 1 to full - 1.
+inline void BlendPixels(std::uint16_t* pixel, const std::uint8_t* alpha, long long n, std::uint32_t source) {
+    for (long long i = 0; i < n; ++i) {
+        const std::uint32_t a = alpha[i];
+        const std::uint32_t mixed = (source * a + Spread(pixel[i]) * (kGlyphAlphaFull - a)) >> 5;
+        pixel[i] = Unspread(mixed & kSpreadMask);
+    }
+}
+
 // Draws a glyph with its top-left corner at (x, y), the colour weighted by its coverage.
 // A weight of 0 leaves the pixel exactly as it was; full weight writes the colour exactly.
+// Only the glyph's runs are visited: solid ones are filled, blended ones mixed pixel by pixel.
 inline void BlendGlyph(const PixelTarget& target, const GlyphBitmap& glyph, long long x, long long y,
                        const ClipBox& clip, std::uint16_t colour) {
     const ClipBox box = Intersect(clip, {x, y, x + glyph.width, y + glyph.rows});
-    if (box.Empty()) {
+    if (box.Empty() || glyph.rowRuns.empty()) {
         return;
     }
     const std::uint32_t source = Spread(colour);
+    // The glyph's visible columns.
+    const long long first = box.left - x, end = box.right - x;
     for (long long row = box.top; row < box.bottom; ++row) {
-        const std::uint8_t* alpha = glyph.alpha.data() + (row - y) * glyph.width + (box.left - x);
-        std::uint16_t* pixel = PixelAt(target, box.left, row);
-        for (long long n = box.right - box.left; n > 0; --n, ++alpha, ++pixel) {
-            const std::uint32_t a = *alpha;
-            if (a == 0) {
+        const auto r = static_cast<std::size_t>(row - y);
+        const std::uint8_t* alpha = glyph.alpha.data() + r * static_cast<std::size_t>(glyph.width);
+        for (std::uint32_t i = glyph.rowRuns[r]; i < glyph.rowRuns[r + 1]; ++i) {
+            const GlyphRun& run = glyph.runs[i];
+            const long long from = std::max<long long>(run.start, first);
+            const long long to = std::min<long long>(run.start + run.length, end);
+            if (from >= to) {
                 continue;
             }
-            if (a == kGlyphAlphaFull) {
-                *pixel = colour;
-                continue;
+            std::uint16_t* pixel = PixelAt(target, x + from, row);
+            if (!run.solid) {
+                BlendPixels(pixel, alpha + from, to - from, source);
+            } else if (to - from < 16) {
+                std::fill(pixel, pixel + (to - from), colour);  // a stem: too short to be worth a call
+            } else {
+                FillPixels(pixel, static_cast<std::size_t>(to - from), colour);
             }
-            const std::uint32_t mixed = (source * a + Spread(*pixel) * (kGlyphAlphaFull - a)) >> 5;
-            *pixel = Unspread(mixed & kSpreadMask);
         }
     }
 }

@@ -19,12 +19,25 @@ struct FaceEntry;
 
 // One glyph's coverage as blend weights 0 (untouched) to kGlyphAlphaFull (text colour exactly).
 constexpr std::uint8_t kGlyphAlphaFull = 32;
+
+// A stretch of one glyph row whose pixels are all written: solid (every weight full, the text
+// colour as it is) or blended (weights between 0 and full). Columns outside every run are left
+// alone; most of a glyph's box is.
+struct GlyphRun {
+    int start;   // first column
+    int length;  // at least 1
+    bool solid;
+};
+
 struct GlyphBitmap {
     int left = 0;   // from the pen position to the first column
     int top = 0;    // from the baseline up to the first row
     int width = 0;
     int rows = 0;
     std::vector<std::uint8_t> alpha;  // width * rows
+    // The rows as runs, left to right: row r's are runs[rowRuns[r]] up to runs[rowRuns[r + 1]].
+    std::vector<GlyphRun> runs;
+    std::vector<std::uint32_t> rowRuns;  // rows + 1 entries once indexed; empty before
 };
 
 class FontInstance {

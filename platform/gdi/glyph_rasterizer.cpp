@@ -97,7 +97,30 @@ bool RasterizeGlyph(FaceEntry& entry, std::uint64_t serial, const SizeMetrics& s
             target[column] = CoverageToAlpha(coverage);
         }
     }
+    IndexGlyphRuns(out);
     return true;
+}
+
+void IndexGlyphRuns(GlyphBitmap& glyph) {
+    glyph.runs.clear();
+    glyph.rowRuns.assign(1, 0);
+    for (int row = 0; row < glyph.rows; ++row) {
+        const std::uint8_t* alpha = glyph.alpha.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(glyph.width);
+        int column = 0;
+        while (column < glyph.width) {
+            if (alpha[column] == 0) {
+                ++column;
+                continue;
+            }
+            const bool solid = alpha[column] == kGlyphAlphaFull;
+            const int start = column;
+            while (column < glyph.width && alpha[column] != 0 && (alpha[column] == kGlyphAlphaFull) == solid) {
+                ++column;
+            }
+            glyph.runs.push_back(GlyphRun{start, column - start, solid});
+        }
+        glyph.rowRuns.push_back(static_cast<std::uint32_t>(glyph.runs.size()));
+    }
 }
 
 }  // namespace platform::gdi

@@ -13,4 +13,8 @@ namespace platform::gdi {
 bool RasterizeGlyph(FaceEntry& face, std::uint64_t serial, const SizeMetrics& size, bool embolden,
                     unsigned glyphIndex, GlyphBitmap& out);
 
+// Indexes the weights of `glyph` as runs (RasterizeGlyph does it for every glyph it makes);
+// drawing reads only the runs and the weights of blended runs.
+void IndexGlyphRuns(GlyphBitmap& glyph);
+
 }  // namespace platform::gdi
