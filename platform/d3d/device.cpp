@@ -358,7 +358,10 @@ HRESULT SoftwareDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCou
             // Every other triangle of a strip runs the other way round; swapping its last two
             // vertices gives all of them the winding of the first (for culling) and keeps each
             // triangle's first vertex first (for flat shading).
-            if (i % 2 == 0) {
+            if (i % 2 == 0 && i + 1 < primitiveCount &&
+                DrawStripQuadAsBox(target, vertex(i), vertex(i + 1), vertex(i + 2), vertex(i + 3), state)) {
+                ++i;  // both triangles of the quad are drawn
+            } else if (i % 2 == 0) {
                 DrawTriangle(target, vertex(i), vertex(i + 1), vertex(i + 2), state);
             } else {
                 DrawTriangle(target, vertex(i), vertex(i + 2), vertex(i + 1), state);

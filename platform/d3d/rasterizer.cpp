@@ -2,7 +2,7 @@
 // row as spans; colour from one plane equation per channel.
 //
 // Sections: fixed point and guard band; colour planes; spans of one snapped
-// triangle; clipping to the guard band; DrawTriangle.
+// triangle; clipping to the guard band; DrawTriangle; boxes.
 #include "platform/d3d/rasterizer.h"
 
 #include <algorithm>
@@ -150,6 +150,40 @@ Edge MakeEdge(FixedPoint a, FixedPoint b) {
     return Edge{dx, dy, a.x, a.y, topLeft ? 0 : 1};
 }
 
+// floor(numerator / denominator) for a numerator that grows by a fixed amount each row, kept as
+// quotient and remainder so that each row costs additions, not a division. denominator > 0.
+class SteppedQuotient {
+public:
+    SteppedQuotient(std::int64_t numerator, std::int64_t perRow, std::int64_t denominator)
+        : denominator_(denominator),
+          quotient_(FloorDiv(numerator, denominator)),
+          remainder_(numerator - quotient_ * denominator),
+          quotientStep_(FloorDiv(perRow, denominator)),
+          remainderStep_(perRow - quotientStep_ * denominator) {}
+
+    std::int64_t Floor() const { return quotient_; }
+    std::int64_t Ceil() const { return quotient_ + (remainder_ != 0 ? 1 : 0); }
+    void NextRow() {
+        quotient_ += quotientStep_;
+        remainder_ += remainderStep_;
+        if (remainder_ >= denominator_) {
+            remainder_ -= denominator_;
+            ++quotient_;
+        }
+    }
+
+private:
+    std::int64_t denominator_, quotient_, remainder_, quotientStep_, remainderStep_;
+};
+
+// How one edge bounds a row's span: from the left (lo = ceil((bias - c) / step)), from the right
+// (hi = floor((c - bias) / -step)), or, when horizontal, the whole row or none of it (c >= bias).
+struct EdgeBound {
+    enum class Side { Left, Right, Horizontal } side;
+    SteppedQuotient bound;
+    std::int64_t c, cStep, bias;  // Horizontal only
+};
+
 void FillSnappedTriangle(const RasterTarget& target, FixedPoint p0, FixedPoint p1, FixedPoint p2,
                          const ColourPlane& plane) {
     const std::int64_t area = (p1.x - p0.x) * (p2.y - p0.y) - (p1.y - p0.y) * (p2.x - p0.x);
@@ -164,18 +198,40 @@ void FillSnappedTriangle(const RasterTarget& target, FixedPoint p0, FixedPoint p
     const std::int64_t minY = std::min({p0.y, p1.y, p2.y}), maxY = std::max({p0.y, p1.y, p2.y});
     const std::int64_t firstRow = std::max<std::int64_t>(CeilDiv(minY, kOne), 0);
     const std::int64_t lastRow = std::min<std::int64_t>(FloorDiv(maxY, kOne), target.height - 1);
+    if (firstRow > lastRow) {
+        return;
+    }
+    // Along a row E(x) = c - dy * kOne * x, and c grows by dx * kOne from one row to the next: each
+    // edge bounds x from one side, and that bound is stepped down the rows exactly.
+    const EdgeBound none{EdgeBound::Side::Horizontal, SteppedQuotient(0, 0, 1), 0, 0, 0};
+    std::array<EdgeBound, 3> bounds{none, none, none};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const Edge& e = edges[i];
+        const std::int64_t c = e.dx * (firstRow * kOne - e.ay) + e.dy * e.ax;
+        const std::int64_t cStep = e.dx * kOne;
+        const std::int64_t step = -e.dy * kOne;
+        if (step > 0) {
+            bounds[i] = EdgeBound{EdgeBound::Side::Left, SteppedQuotient(e.bias - c, -cStep, step), 0, 0, 0};
+        } else if (step < 0) {
+            bounds[i] = EdgeBound{EdgeBound::Side::Right, SteppedQuotient(c - e.bias, cStep, -step), 0, 0, 0};
+        } else {
+            bounds[i] = EdgeBound{EdgeBound::Side::Horizontal, SteppedQuotient(0, 0, 1), c, cStep, e.bias};
+        }
+    }
     for (std::int64_t y = firstRow; y <= lastRow; ++y) {
-        // Along the row E(x) = c - dy * kOne * x: each edge bounds x from one side.
         std::int64_t lo = 0, hi = target.width - 1;
-        for (const Edge& e : edges) {
-            const std::int64_t c = e.dx * (y * kOne - e.ay) + e.dy * e.ax;
-            const std::int64_t step = -e.dy * kOne;
-            if (step > 0) {
-                lo = std::max(lo, CeilDiv(e.bias - c, step));
-            } else if (step < 0) {
-                hi = std::min(hi, FloorDiv(c - e.bias, -step));
-            } else if (c < e.bias) {
-                hi = -1;  // a horizontal edge with this row outside it
+        for (EdgeBound& b : bounds) {
+            if (b.side == EdgeBound::Side::Left) {
+                lo = std::max(lo, b.bound.Ceil());
+                b.bound.NextRow();
+            } else if (b.side == EdgeBound::Side::Right) {
+                hi = std::min(hi, b.bound.Floor());
+                b.bound.NextRow();
+            } else {
+                if (b.c < b.bias) {
+                    hi = -1;  // a horizontal edge with this row outside it
+                }
+                b.c += b.cStep;
             }
         }
         if (lo <= hi) {
@@ -251,6 +307,53 @@ void DrawTriangle(const RasterTarget& target, const RasterVertex& v0, const Rast
     for (std::size_t i = 1; i + 1 < n; ++i) {
         FillSnappedTriangle(target, Snap(a[0].x, a[0].y), Snap(a[i].x, a[i].y), Snap(a[i + 1].x, a[i + 1].y), plane);
     }
+}
+
+// ---- Boxes ----
+
+bool DrawStripQuadAsBox(const RasterTarget& target, const RasterVertex& v0, const RasterVertex& v1,
+                        const RasterVertex& v2, const RasterVertex& v3, const RasterState& state) {
+    // Corners in either strip order: v0 and v3 opposite, v1 and v2 opposite, sides on the axes.
+    const bool columnsFirst = v0.x == v1.x && v2.x == v3.x && v0.y == v2.y && v1.y == v3.y;
+    const bool rowsFirst = v0.y == v1.y && v2.y == v3.y && v0.x == v2.x && v1.x == v3.x;
+    if (!columnsFirst && !rowsFirst) {
+        return false;
+    }
+    for (const RasterVertex* v : {&v0, &v3}) {
+        if (!std::isfinite(v->x) || !std::isfinite(v->y) || !InsideGuardBand(v->x, v->y)) {
+            return false;
+        }
+    }
+    // One colour for both triangles: all corners alike, or, flat, the first vertex of each.
+    const std::uint32_t rgbMask = 0x00ffffff;
+    const bool sameFirst = (v0.diffuse & rgbMask) == (v1.diffuse & rgbMask);
+    if (!sameFirst || (!state.flatShade && ((v0.diffuse & rgbMask) != (v2.diffuse & rgbMask) ||
+                                            (v0.diffuse & rgbMask) != (v3.diffuse & rgbMask)))) {
+        return false;
+    }
+    if (target.pixels == nullptr || target.width <= 0 || target.height <= 0) {
+        return true;
+    }
+    // Both triangles of a rectangle wind the same way, so one test culls both or neither, and a
+    // rectangle of no area is two degenerate triangles.
+    const double cross = (static_cast<double>(v1.x) - v0.x) * (static_cast<double>(v2.y) - v0.y) -
+                         (static_cast<double>(v1.y) - v0.y) * (static_cast<double>(v2.x) - v0.x);
+    if (cross == 0.0 || (state.cull == CullWinding::Clockwise && cross > 0) ||
+        (state.cull == CullWinding::CounterClockwise && cross < 0)) {
+        return true;
+    }
+    // The top-left rule on a rectangle: centres on its top and left sides are in, on its right
+    // and bottom sides out; the diagonal the triangles share gives each pixel on it to one of them.
+    const FixedPoint a = Snap(v0.x, v0.y), b = Snap(v3.x, v3.y);
+    const std::int64_t left = std::max<std::int64_t>(CeilDiv(std::min(a.x, b.x), kOne), 0);
+    const std::int64_t right = std::min<std::int64_t>(CeilDiv(std::max(a.x, b.x), kOne), target.width);
+    const std::int64_t top = std::max<std::int64_t>(CeilDiv(std::min(a.y, b.y), kOne), 0);
+    const std::int64_t bottom = std::min<std::int64_t>(CeilDiv(std::max(a.y, b.y), kOne), target.height);
+    const std::uint16_t pixel = D3DColorToR5G6B5(v0.diffuse);
+    for (std::int64_t y = top; y < bottom && left < right; ++y) {
+        FillPixels(target.pixels + y * target.pitch + left, static_cast<std::size_t>(right - left), pixel);
+    }
+    return true;
 }
 
 }  // namespace platform

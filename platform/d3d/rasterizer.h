@@ -43,4 +43,11 @@ struct RasterState {
 void DrawTriangle(const RasterTarget& target, const RasterVertex& v0, const RasterVertex& v1,
                   const RasterVertex& v2, const RasterState& state);
 
+// Draws the two triangles a strip makes of four vertices (v0 v1 v2, then v1 v3 v2) in one go when
+// together they are an axis-aligned rectangle of one colour: the same pixels as the two triangles,
+// filled row by row as one box. Returns false, having drawn nothing, for any other four vertices;
+// the caller then draws the two triangles.
+bool DrawStripQuadAsBox(const RasterTarget& target, const RasterVertex& v0, const RasterVertex& v1,
+                        const RasterVertex& v2, const RasterVertex& v3, const RasterState& state);
+
 }  // namespace platform

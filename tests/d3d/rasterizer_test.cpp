@@ -267,3 +267,59 @@ TEST(RasterizerColour, FlatShadingUsesTheFirstVertex) {
 }
 
 }  // namespace
+
+namespace {
+
+// A strip's quad drawn as one box against its two triangles drawn one by one: the same pixels for
+// edges on, off and between pixel centres, at and over the target's sides, in both strip orders,
+// every cull mode and flat shading; and no box for anything but a one-colour rectangle.
+TEST(RasterizerBoxes, StripQuadAsBoxDrawsExactlyItsTwoTriangles) {
+    const float edges[] = {-2.5f, -0.00390625f, 0.0f, 0.5f, 0.50390625f, 1.0f, 2.998f, 3.0f, 6.5f, 9.0f, 10.0f, 11.25f};
+    const RasterState states[] = {kNoCull, {CullWinding::Clockwise, false}, {CullWinding::CounterClockwise, false},
+                                  {CullWinding::None, true}};
+    const std::uint32_t colour = 0xff3080c0;
+    for (const RasterState& state : states) {
+        for (float l : edges) {
+            for (float r : edges) {
+                for (float t : {-1.0f, 0.5f, 2.0f, 2.75f}) {
+                    for (float b : {2.0f, 4.5f, 7.0f, 9.0f}) {
+                        for (bool rowsFirst : {false, true}) {
+                            const RasterVertex q[4] = {V(l, t, colour), rowsFirst ? V(r, t, colour) : V(l, b, colour),
+                                                       rowsFirst ? V(l, b, colour) : V(r, t, colour), V(r, b, colour)};
+                            Canvas box(10, 8), triangles(10, 8);
+                            ASSERT_TRUE(platform::DrawStripQuadAsBox(box.Target(), q[0], q[1], q[2], q[3], state));
+                            DrawTriangle(triangles.Target(), q[0], q[1], q[2], state);
+                            DrawTriangle(triangles.Target(), q[1], q[3], q[2], state);
+                            ASSERT_EQ(box.pixels, triangles.pixels) << "l " << l << " r " << r << " t " << t << " b " << b
+                                                                    << (rowsFirst ? " rows first" : " columns first");
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(RasterizerBoxes, AnythingButAOneColourRectangleIsLeftToTheTriangles) {
+    const std::uint32_t red = 0xffff0000, blue = 0xff0000ff;
+    struct Case {
+        const char* name;
+        RasterVertex v[4];
+        RasterState state;
+    } cases[] = {
+        {"slanted side", {V(1, 1, red), V(1, 5, red), V(6, 1, red), V(6.5f, 5, red)}, kNoCull},
+        {"corners out of strip order", {V(1, 1, red), V(6, 5, red), V(1, 5, red), V(6, 1, red)}, kNoCull},
+        {"Gouraud", {V(1, 1, red), V(1, 5, red), V(6, 1, blue), V(6, 5, blue)}, kNoCull},
+        {"flat, second triangle's first vertex differs", {V(1, 1, red), V(1, 5, blue), V(6, 1, red), V(6, 5, red)},
+         {CullWinding::None, true}},
+        {"beyond the guard band", {V(1, 1, red), V(1, 5, red), V(3e6f, 1, red), V(3e6f, 5, red)}, kNoCull},
+        {"not a number", {V(1, 1, red), V(1, NAN, red), V(6, 1, red), V(6, NAN, red)}, kNoCull},
+    };
+    for (const Case& c : cases) {
+        Canvas canvas(8, 8);
+        EXPECT_FALSE(platform::DrawStripQuadAsBox(canvas.Target(), c.v[0], c.v[1], c.v[2], c.v[3], c.state)) << c.name;
+        EXPECT_EQ(canvas.pixels, Canvas(8, 8).pixels) << c.name;
+    }
+}
+
+}  // namespace
