@@ -42,6 +42,7 @@ using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
 #define WM_INITDIALOG 0x0110
 #define WM_COMMAND 0x0111
 #define WM_SYSCOMMAND 0x0112
+#define WM_TIMER 0x0113
 #define WM_MOUSEMOVE 0x0200
 #define WM_LBUTTONDOWN 0x0201
 #define WM_LBUTTONUP 0x0202
@@ -50,6 +51,8 @@ using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
 #define WM_RBUTTONUP 0x0205
 #define WM_RBUTTONDBLCLK 0x0206
 #define WM_MOUSEWHEEL 0x020A
+#define WHEEL_DELTA 120
+#define GET_WHEEL_DELTA_WPARAM(wp) (static_cast<short>(HIWORD(wp)))
 #define WM_USER 0x0400
 
 #define SC_CLOSE 0xF060
@@ -217,6 +220,12 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
 BOOL WaitMessage();
+
+// Timers: WM_TIMER (wParam the id) reaches the window every `elapse` ms once nothing else is queued;
+// one message however many periods passed. Only window timers (no TIMERPROC). SetTimer replaces a
+// window's timer of the same id and returns the id; 0 for no window. KillTimer: FALSE when none.
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, void* timerProc);
+BOOL KillTimer(HWND window, UINT_PTR id);
 // The state of a key as of the input message taken from the queue last: the high bit set while
 // it is down. Only VK_SHIFT is tracked.
 SHORT GetKeyState(int virtualKey);

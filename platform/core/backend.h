@@ -26,6 +26,7 @@ enum class EventKind {
     MouseDown,   // button, clicks, x, y (client pixels)
     MouseUp,     // button, x, y
     MouseMove,   // x, y
+    MouseWheel,  // wheel, x, y (client pixels of the pointer)
     Activate,    // the application gained focus
     Deactivate,  // the application lost focus
     Close,       // the window's close button (or a signal asking the program to end)
@@ -42,6 +43,7 @@ struct InputEvent {
     int clicks = 1;  // 2 for the second press of a double click
     int x = 0;
     int y = 0;
+    int wheel = 0;  // whole notches turned, positive away from the user (scrolling up)
 };
 
 // What the output can do at the moment (drives TestCooperativeLevel).
@@ -91,6 +93,9 @@ struct Backend {
     bool (*PollEvent)(InputEvent* event);
     // Blocks until PollEvent has an event to give.
     void (*WaitForEvent)();
+    // Blocks until PollEvent has an event to give or NowMicroseconds reaches the deadline, which
+    // ever comes first: how a timer wakes a waiting program.
+    void (*WaitForEventUntil)(std::uint64_t deadlineMicroseconds);
 
     // Shows a message box and returns when it is closed; returns IDOK.
     int (*ShowMessageBox)(const char* caption, const char* text, unsigned type);

@@ -29,6 +29,12 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
             }
         }
         return 0;
+    case WM_MOUSEWHEEL:
+        // A child that does not scroll passes the wheel on, so it reaches whatever can.
+        if (HWND parent = GetParent(window)) {
+            return SendMessageA(parent, message, wParam, lParam);
+        }
+        return 0;
     case WM_SETTEXT:
         return StoreWindowText(window, reinterpret_cast<LPCSTR>(lParam)) ? TRUE : FALSE;
     case WM_GETTEXT: {

@@ -1,7 +1,9 @@
 // The thread's message queue: posted messages in order, input from the
-// backend translated into messages as it arrives, and WM_QUIT returned only
-// once nothing else is queued.
+// backend translated into messages as it arrives, WM_TIMER once nothing else
+// is queued, and WM_QUIT returned only once nothing else is queued.
+#include <algorithm>
 #include <deque>
+#include <vector>
 
 #include "platform/core/backend.h"
 #include "platform/core/clock.h"
@@ -27,6 +29,34 @@ bool g_shiftDown = false;
 bool g_quitPosted = false;
 int g_quitCode = 0;
 HWND g_mouseCapture = nullptr;  // the window that took the last button press gets its release
+
+struct Timer {
+    HWND window;
+    UINT_PTR id;
+    std::uint64_t periodUs;
+    std::uint64_t dueUs;  // on the backend's clock
+};
+std::vector<Timer> g_timers;
+
+std::uint64_t Now() { return CurrentBackend().NowMicroseconds(); }
+
+// The window's first timer that has fallen due, re-armed one period from now (a late timer does
+// not catch up); false when none is due.
+bool TakeDueTimer(HWND window, MSG* msg) {
+    const std::uint64_t now = Now();
+    for (Timer& timer : g_timers) {
+        if ((window == nullptr || timer.window == window) && timer.dueUs <= now) {
+            timer.dueUs = now + timer.periodUs;
+            *msg = MSG{};
+            msg->hwnd = timer.window;
+            msg->message = WM_TIMER;
+            msg->wParam = timer.id;
+            msg->time = timeGetTime();
+            return true;
+        }
+    }
+    return false;
+}
 
 bool Matches(const MSG& msg, HWND window, UINT filterMin, UINT filterMax) {
     if (window != nullptr && msg.hwnd != window) {
@@ -132,6 +162,14 @@ void Translate(const InputEvent& event) {
         Post(target, message, 0, MAKELPARAM(x, y), &event);
         break;
     }
+    case EventKind::MouseWheel: {
+        // To the window under the pointer, which passes it on to its parent when it does not scroll.
+        int x = event.x, y = event.y;
+        const HWND target = ChildAt(top, &x, &y);
+        const WPARAM wParam = MAKEWPARAM(0, static_cast<WORD>(static_cast<short>(event.wheel * WHEEL_DELTA)));
+        Post(target, WM_MOUSEWHEEL, wParam, MAKELPARAM(event.x, event.y), &event);
+        break;
+    }
     case EventKind::Activate:
     case EventKind::Deactivate:
         Post(top, WM_ACTIVATEAPP, event.kind == EventKind::Activate ? TRUE : FALSE, 0);
@@ -158,6 +196,18 @@ void DiscardMessagesFor(HWND window) {
     if (g_mouseCapture == window) {
         g_mouseCapture = nullptr;
     }
+    g_timers.erase(std::remove_if(g_timers.begin(), g_timers.end(), [window](const Timer& t) { return t.window == window; }),
+                   g_timers.end());
+}
+
+void WaitForInputOrTimer() {
+    if (g_timers.empty()) {
+        CurrentBackend().WaitForEvent();
+        return;
+    }
+    const auto next = std::min_element(g_timers.begin(), g_timers.end(),
+                                       [](const Timer& a, const Timer& b) { return a.dueUs < b.dueUs; });
+    CurrentBackend().WaitForEventUntil(next->dueUs);
 }
 
 }  // namespace platform
@@ -198,6 +248,11 @@ BOOL PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT re
         }
         return TRUE;
     }
+    // A timer's message is made when it is taken, so peeking without removing leaves it due.
+    const bool timerWanted = (filterMin == 0 && filterMax == 0) || (WM_TIMER >= filterMin && WM_TIMER <= filterMax);
+    if (timerWanted && (removeFlags & PM_REMOVE) != 0 && TakeDueTimer(window, msg)) {
+        return TRUE;
+    }
     return FALSE;
 }
 
@@ -206,7 +261,7 @@ BOOL GetMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax) {
         return -1;
     }
     while (!PeekMessageA(msg, window, filterMin, filterMax, PM_REMOVE)) {
-        CurrentBackend().WaitForEvent();
+        WaitForInputOrTimer();
     }
     return msg->message == WM_QUIT ? FALSE : TRUE;
 }
@@ -244,9 +299,30 @@ void PostQuitMessage(int exitCode) {
 BOOL WaitMessage() {
     PumpBackendEvents();
     if (g_queue.empty() && !g_quitPosted) {
-        CurrentBackend().WaitForEvent();
+        WaitForInputOrTimer();
         PumpBackendEvents();
     }
+    return TRUE;
+}
+
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, void* timerProc) {
+    if (window == nullptr || !IsWindow(window) || timerProc != nullptr) {
+        return 0;
+    }
+    // Windows holds a period to at least 10 ms.
+    const std::uint64_t periodUs = std::uint64_t{std::max<UINT>(elapse, 10)} * 1000;
+    KillTimer(window, id);
+    g_timers.push_back(Timer{window, id, periodUs, Now() + periodUs});
+    return id == 0 ? 1 : id;
+}
+
+BOOL KillTimer(HWND window, UINT_PTR id) {
+    const auto found = std::find_if(g_timers.begin(), g_timers.end(),
+                                    [&](const Timer& t) { return t.window == window && t.id == id; });
+    if (found == g_timers.end()) {
+        return FALSE;
+    }
+    g_timers.erase(found);
     return TRUE;
 }
 

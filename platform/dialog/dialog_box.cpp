@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/backend.h"
+#include "platform/core/message_queue_internal.h"
 #include "platform/core/resource_data.h"
 #include "platform/core/window_manager.h"
 #include "platform/dialog/controls.h"
@@ -176,13 +177,12 @@ private:
 
 // Runs until EndDialog (or WM_QUIT, which is put back for the outer loop). False on WM_QUIT.
 bool RunModalLoop(HWND dialog, DialogRecord& record, Picture& picture) {
-    const Backend& backend = CurrentBackend();
     picture.Refresh(true);
     while (!record.ended && IsWindow(dialog)) {
         MSG msg;
         if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
             picture.Refresh();
-            backend.WaitForEvent();
+            WaitForInputOrTimer();
             continue;
         }
         if (msg.message == WM_QUIT) {

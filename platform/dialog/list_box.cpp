@@ -1,6 +1,8 @@
 // The LISTBOX class: a single-selection list of strings (kept in insertion
 // order unless LBS_SORT), chosen with the mouse or the keys, scrolled with a
 // vertical scroll bar when the items do not fit, the selection kept in view.
+// The wheel scrolls three rows a notch; holding the button on a scroll arrow or
+// the track keeps scrolling after a short delay, the arrow drawn pressed.
 // User changes notify the parent (LBN_SELCHANGE, LBN_DBLCLK) under LBS_NOTIFY.
 //
 // Sections: state and helpers; messages; mouse; painting.
@@ -24,6 +26,14 @@ namespace {
 
 enum class Drag { None, Items, Thumb };
 
+// The scroll-bar part the button went down on, which keeps scrolling while it is held.
+enum class Held { None, Up, Down, PageUp, PageDown };
+
+constexpr int kWheelRows = 3;            // rows a notch of the wheel scrolls, as desktops set it
+constexpr UINT_PTR kRepeatTimer = 1;
+constexpr UINT kRepeatDelayMs = 500;     // the first repeat waits like a held key's
+constexpr UINT kRepeatIntervalMs = 50;   // then twenty steps a second
+
 struct ListState {
     std::vector<std::string> items;
     int selection = -1;
@@ -32,6 +42,10 @@ struct ListState {
     HFONT font = nullptr;
     Drag drag = Drag::None;
     int grab = 0;  // dragging the thumb: the pointer's offset from the thumb's top edge
+    Held held = Held::None;
+    bool overHeld = false;  // the pointer is on the held part: it repeats, and an arrow shows pressed
+    int pointerY = 0;
+    int wheelDelta = 0;  // a wheel's part of a notch, kept until it makes a whole one
 };
 
 std::map<HWND, ListState> g_lists;
@@ -101,6 +115,15 @@ void SetFont(HWND window, ListState& s, HFONT font) {
 }
 
 LRESULT OnMouse(HWND window, ListState& s, UINT message, LPARAM lParam);
+void RepeatHeld(HWND window, ListState& s);
+
+void OnWheel(HWND window, ListState& s, WPARAM wParam) {
+    s.wheelDelta += GET_WHEEL_DELTA_WPARAM(wParam);
+    const int notches = s.wheelDelta / WHEEL_DELTA;
+    s.wheelDelta -= notches * WHEEL_DELTA;
+    // Turning the wheel away from the user shows the rows above.
+    SetTop(window, s, s.top - notches * kWheelRows);
+}
 
 }  // namespace
 
@@ -193,6 +216,14 @@ LRESULT ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEMOVE:
     case WM_LBUTTONUP:
         return OnMouse(window, s, message, lParam);
+    case WM_MOUSEWHEEL:
+        OnWheel(window, s, wParam);
+        return 0;
+    case WM_TIMER:
+        if (wParam == kRepeatTimer) {
+            RepeatHeld(window, s);
+        }
+        return 0;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
     case WM_ENABLE:
@@ -216,21 +247,76 @@ int ItemAt(const ListState& s, const ListLayout& layout, int y) {
     return y >= layout.items.top && item < Count(s) ? item : -1;
 }
 
+// The part a held button scrolls with when the pointer is at height y; None where it would not.
+// A page step only goes on while the thumb has not yet reached the pointer.
+Held PartAt(const ScrollParts& parts, int y) {
+    const bool thumb = parts.thumb.bottom > parts.thumb.top;
+    if (Within(parts.up, parts.up.left, y)) {
+        return Held::Up;
+    }
+    if (Within(parts.down, parts.down.left, y)) {
+        return Held::Down;
+    }
+    if (thumb && y >= parts.track.top && y < parts.thumb.top) {
+        return Held::PageUp;
+    }
+    if (thumb && y >= parts.thumb.bottom && y < parts.track.bottom) {
+        return Held::PageDown;
+    }
+    return Held::None;
+}
+
+// One step of the held part; nothing moves while the pointer is off it or the thumb has reached it.
+void StepHeld(HWND window, ListState& s) {
+    const ListLayout layout = Layout(window, s);
+    const ScrollParts parts = LayoutScrollBar(layout.bar, s.top, Count(s), layout.rowsInView);
+    if (!s.overHeld || PartAt(parts, s.pointerY) != s.held) {
+        return;
+    }
+    const int page = std::max(1, layout.rowsInView);
+    const int step = s.held == Held::Up ? -1 : s.held == Held::Down ? 1 : s.held == Held::PageUp ? -page : page;
+    SetTop(window, s, s.top + step);
+}
+
 void PressScrollBar(HWND window, ListState& s, const ListLayout& layout, int y) {
     const ScrollParts parts = LayoutScrollBar(layout.bar, s.top, Count(s), layout.rowsInView);
-    const int page = std::max(1, layout.rowsInView);
-    if (Within(parts.up, parts.up.left, y)) {
-        SetTop(window, s, s.top - 1);
-    } else if (Within(parts.down, parts.down.left, y)) {
-        SetTop(window, s, s.top + 1);
-    } else if (parts.thumb.bottom > parts.thumb.top && y < parts.thumb.top) {
-        SetTop(window, s, s.top - page);
-    } else if (parts.thumb.bottom > parts.thumb.top && y >= parts.thumb.bottom) {
-        SetTop(window, s, s.top + page);
-    } else if (parts.thumb.bottom > parts.thumb.top) {
+    const Held part = PartAt(parts, y);
+    if (part != Held::None) {
+        s.held = part;
+        s.overHeld = true;
+        s.pointerY = y;
+        StepHeld(window, s);
+        Redraw(window);  // the arrow goes in
+        SetTimer(window, kRepeatTimer, kRepeatDelayMs, nullptr);
+    } else if (parts.thumb.bottom > parts.thumb.top && Within(parts.thumb, parts.thumb.left, y)) {
         s.drag = Drag::Thumb;
         s.grab = y - parts.thumb.top;
     }
+}
+
+void ReleaseHeld(HWND window, ListState& s) {
+    if (s.held != Held::None) {
+        s.held = Held::None;
+        KillTimer(window, kRepeatTimer);
+        Redraw(window);
+    }
+}
+
+// Whether the pointer at (x, y) is on the held part: its arrow, or the track for a page step.
+bool OnHeldPart(const ListState& s, const ListLayout& layout, int x, int y) {
+    const ScrollParts parts = LayoutScrollBar(layout.bar, s.top, Count(s), layout.rowsInView);
+    const RECT& area = s.held == Held::Up ? parts.up : s.held == Held::Down ? parts.down : parts.track;
+    return Within(area, x, y);
+}
+
+void RepeatHeld(HWND window, ListState& s) {
+    if (s.held == Held::None) {
+        KillTimer(window, kRepeatTimer);
+        return;
+    }
+    StepHeld(window, s);
+    // After the first delay the steps come quickly; SetTimer replaces the delay with the interval.
+    SetTimer(window, kRepeatTimer, kRepeatIntervalMs, nullptr);
 }
 
 LRESULT OnMouse(HWND window, ListState& s, UINT message, LPARAM lParam) {
@@ -258,7 +344,14 @@ LRESULT OnMouse(HWND window, ListState& s, UINT message, LPARAM lParam) {
         return 0;
     }
     case WM_MOUSEMOVE:
-        if (s.drag == Drag::Thumb) {
+        if (s.held != Held::None) {
+            const bool over = OnHeldPart(s, layout, x, y);
+            s.pointerY = y;
+            if (over != s.overHeld) {
+                s.overHeld = over;
+                Redraw(window);  // the arrow comes out while the pointer is off it, as a button does
+            }
+        } else if (s.drag == Drag::Thumb) {
             const ScrollParts parts = LayoutScrollBar(layout.bar, s.top, Count(s), layout.rowsInView);
             SetTop(window, s, TopForThumb(parts, y - s.grab, Count(s), layout.rowsInView));
         } else if (s.drag == Drag::Items) {
@@ -273,6 +366,7 @@ LRESULT OnMouse(HWND window, ListState& s, UINT message, LPARAM lParam) {
         return 0;
     case WM_LBUTTONUP:
         s.drag = Drag::None;
+        ReleaseHeld(window, s);
         return 0;
     default:
         return 0;
@@ -297,10 +391,18 @@ void PaintScrollBar(const Canvas& canvas, const ListState& s, const ListLayout& 
     FillBox(canvas, parts.track, RGB(248, 248, 248));
     const int maxTop = std::max(0, Count(s) - layout.rowsInView);
     for (const auto& [box, up] : {std::pair{parts.up, true}, std::pair{parts.down, false}}) {
+        const bool pressed = s.overHeld && s.held == (up ? Held::Up : Held::Down);
         FillBox(canvas, box, kFace);
-        Edge3D(canvas, box, false);
+        RECT glyph = box;
+        if (pressed) {
+            // Pushed in, as a pressed button: a flat shadow edge and the arrow one pixel down and right.
+            FrameBox(canvas, box, kShadow);
+            OffsetRectBy(glyph, 1, 1);
+        } else {
+            Edge3D(canvas, box, false);
+        }
         const bool live = up ? s.top > 0 : s.top < maxTop;
-        Arrow(canvas, box, up, 7, live ? kText : kShadow);
+        Arrow(canvas, glyph, up, 7, live ? kText : kShadow);
     }
     if (parts.thumb.bottom > parts.thumb.top) {
         FillBox(canvas, parts.thumb, kFace);

@@ -127,6 +127,7 @@ const Backend kSdlBackend = {
     .CloseDialogWindow = CloseDialogWindow,
     .PollEvent = PollEvent,
     .WaitForEvent = WaitForEvent,
+    .WaitForEventUntil = WaitForEventUntil,
     .ShowMessageBox = ShowMessageBox,
     .SetCursorVisible = SetCursorVisible,
     .SetScreensaverInhibited = SetScreensaverInhibited,

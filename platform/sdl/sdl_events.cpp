@@ -1,5 +1,5 @@
 // SDL's events as the core's input events: keys as virtual-key codes, mouse
-// buttons, focus changes and closes, each for the window it belongs to. Events
+// buttons and wheel, focus changes and closes, each for the window it belongs to. Events
 // that only concern the backend (a minimised output, an exposed dialog, a reset
 // renderer) are handled here and not passed on.
 #include <csignal>
@@ -114,6 +114,23 @@ bool TranslateMotion(const SDL_MouseMotionEvent& motion, InputEvent* event) {
     return true;
 }
 
+bool TranslateWheel(const SDL_MouseWheelEvent& wheel, InputEvent* event) {
+    EventTarget target{};
+    // Touchpads report fractions of a notch as zero; only whole notches scroll. Only the dialog
+    // has anything to scroll: the output's message traffic stays as it always was.
+    const int notches = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -wheel.y : wheel.y;
+    if (notches == 0 || !TargetOf(wheel.windowID, &target) || target != EventTarget::Dialog) {
+        return false;
+    }
+    *event = InputEvent{};
+    event->kind = EventKind::MouseWheel;
+    event->target = target;
+    event->wheel = notches;
+    event->x = wheel.mouseX;
+    event->y = wheel.mouseY;
+    return true;
+}
+
 bool TranslateWindowEvent(const SDL_WindowEvent& window, InputEvent* event) {
     EventTarget target{};
     if (!TargetOf(window.windowID, &target)) {
@@ -170,6 +187,8 @@ bool Translate(const SDL_Event& sdlEvent, InputEvent* event) {
         return TranslateButton(sdlEvent.button, event);
     case SDL_MOUSEMOTION:
         return TranslateMotion(sdlEvent.motion, event);
+    case SDL_MOUSEWHEEL:
+        return TranslateWheel(sdlEvent.wheel, event);
     case SDL_WINDOWEVENT:
         return TranslateWindowEvent(sdlEvent.window, event);
     case SDL_RENDER_TARGETS_RESET:
@@ -215,10 +234,16 @@ bool PollEvent(InputEvent* event) {
     return false;
 }
 
-void WaitForEvent() {
+void WaitForEventUntil(std::uint64_t deadlineMicroseconds) {
+    // Milliseconds left before the deadline, at most one wake period.
+    const auto sleepMs = [deadlineMicroseconds]() {
+        const std::uint64_t now = MonotonicNs() / 1000;
+        const std::uint64_t left = deadlineMicroseconds > now ? (deadlineMicroseconds - now + 999) / 1000 : 0;
+        return static_cast<int>(left < kWakeMilliseconds ? left : kWakeMilliseconds);
+    };
     if (!DisplayAvailable()) {
         // Nothing can ever arrive; sleep a little so a caller's loop does not spin.
-        const timespec pause{0, kWakeMilliseconds * 1'000'000L};
+        const timespec pause{0, sleepMs() * 1'000'000L};
         nanosleep(&pause, nullptr);
         return;
     }
@@ -228,12 +253,18 @@ void WaitForEvent() {
             break;
         }
         DeliverHangup();
+        const int wait = sleepMs();
+        if (wait == 0) {
+            break;
+        }
         SDL_Event sdlEvent;
-        if (SDL_WaitEventTimeout(&sdlEvent, kWakeMilliseconds) != 0 && Translate(sdlEvent, &g_pending.event)) {
+        if (SDL_WaitEventTimeout(&sdlEvent, wait) != 0 && Translate(sdlEvent, &g_pending.event)) {
             g_pending.has = true;
         }
     }
 }
+
+void WaitForEvent() { WaitForEventUntil(UINT64_MAX); }
 
 void InstallHangupHandler() {
     // As SDL does for SIGINT and SIGTERM: only where nobody chose otherwise (nohup ignores SIGHUP).

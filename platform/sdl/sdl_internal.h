@@ -62,6 +62,7 @@ void OnDialogRendererReset();
 
 bool PollEvent(InputEvent* event);
 void WaitForEvent();
+void WaitForEventUntil(std::uint64_t deadlineMicroseconds);
 // Makes SIGHUP end the program as SIGINT and SIGTERM do: as an SDL_QUIT.
 void InstallHangupHandler();
 // Forgets undelivered events and a pending quit (at shutdown).

@@ -167,7 +167,7 @@ void EventSchedule::Advance(std::uint64_t now) {
     }
 }
 
-void EventSchedule::ExpandDialogAction(const DialogAction& action) {
+void EventSchedule::ExpandDialogAction(const DialogAction& action, std::uint64_t now) {
     using Kind = DialogAction::Kind;
     switch (action.kind) {
         case Kind::Key:
@@ -180,6 +180,22 @@ void EventSchedule::ExpandDialogAction(const DialogAction& action) {
             PushClick(&dialogReady_, EventTarget::Dialog, 0, 1, action.x, action.y);
             PushClick(&dialogReady_, EventTarget::Dialog, 0, 2, action.x, action.y);
             break;
+        case Kind::Hold: {
+            PushClick(&dialogReady_, EventTarget::Dialog, 0, 1, action.x, action.y);
+            const InputEvent release = dialogReady_.back();
+            dialogReady_.pop_back();
+            heldRelease_.emplace(SaturatingAdd(now, action.holdMs * kMicrosecondsPerMs), release);
+            break;
+        }
+        case Kind::WheelUp:
+        case Kind::WheelDown: {
+            InputEvent wheel = Make(EventKind::MouseWheel, EventTarget::Dialog);
+            wheel.wheel = action.kind == Kind::WheelUp ? 1 : -1;
+            wheel.x = action.x;
+            wheel.y = action.y;
+            dialogReady_.push_back(wheel);
+            break;
+        }
         case Kind::Close:
             dialogReady_.push_back(Make(EventKind::Close, EventTarget::Dialog));
             break;
@@ -189,8 +205,12 @@ void EventSchedule::ExpandDialogAction(const DialogAction& action) {
 bool EventSchedule::Poll(std::uint64_t now, bool dialogOpen, InputEvent* event) {
     Advance(now);
     if (dialogOpen) {
-        if (dialogReady_.empty() && nextDialog_ < script_.dialog.size()) {
-            ExpandDialogAction(script_.dialog[nextDialog_++]);
+        if (dialogReady_.empty() && heldRelease_ && heldRelease_->first <= now) {
+            dialogReady_.push_back(heldRelease_->second);
+            heldRelease_.reset();
+        }
+        if (dialogReady_.empty() && !heldRelease_ && nextDialog_ < script_.dialog.size()) {
+            ExpandDialogAction(script_.dialog[nextDialog_++], now);
         }
         if (!dialogReady_.empty()) {
             *event = dialogReady_.front();
@@ -206,13 +226,19 @@ bool EventSchedule::Poll(std::uint64_t now, bool dialogOpen, InputEvent* event) 
     return false;
 }
 
-bool EventSchedule::HasReady(bool dialogOpen) const {
-    return (dialogOpen && (!dialogReady_.empty() || nextDialog_ < script_.dialog.size())) || !outputReady_.empty();
+bool EventSchedule::HasReady(bool dialogOpen, std::uint64_t now) const {
+    const bool dialogNext = !dialogReady_.empty() ||
+                            (heldRelease_ ? heldRelease_->first <= now : nextDialog_ < script_.dialog.size());
+    return (dialogOpen && dialogNext) || !outputReady_.empty();
 }
 
 void EventSchedule::Wait(VirtualClock* clock, bool dialogOpen) {
     Advance(clock->Now());
-    if (HasReady(dialogOpen)) {
+    if (HasReady(dialogOpen, clock->Now())) {
+        return;
+    }
+    if (dialogOpen && heldRelease_) {
+        clock->AdvanceTo(heldRelease_->first);  // the button is held that long
         return;
     }
     if (dialogOpen) {
@@ -238,6 +264,22 @@ void EventSchedule::Wait(VirtualClock* clock, bool dialogOpen) {
     }
     // Nothing left to come: close the output so a waiting program ends.
     outputReady_.push_back(Make(EventKind::Close, EventTarget::Output));
+}
+
+void EventSchedule::WaitUntil(VirtualClock* clock, bool dialogOpen, std::uint64_t deadline) {
+    Advance(clock->Now());
+    if (HasReady(dialogOpen, clock->Now())) {
+        return;
+    }
+    std::uint64_t next = deadline;
+    if (dialogOpen && heldRelease_) {
+        next = std::min(next, heldRelease_->first);
+    }
+    if (!dialogOpen && !armedWaits_.empty()) {
+        next = std::min(next, armedWaits_.begin()->first);
+    }
+    clock->AdvanceTo(next);
+    Advance(clock->Now());
 }
 
 std::uint64_t EventSchedule::TakeStallMicroseconds() {

@@ -2,13 +2,15 @@
 // in order while the dialog is open; output events fall due by frame count or
 // virtual time once the output has opened. An `at N` event is due at frame N
 // wherever its line stands; a `wait` counts from the moment the line before it
-// went out. Events due together go out in the order of their lines. Waiting for
-// input never blocks: the dialog gets Return and the output gets Close when
-// nothing else is left.
+// went out. Events due together go out in the order of their lines. A dialog
+// `hold` keeps the button down for its span of virtual time: the events after
+// it wait for the release. Waiting for input never blocks: the dialog gets
+// Return and the output gets Close when nothing else is left.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -37,6 +39,9 @@ public:
     bool Poll(std::uint64_t now, bool dialogOpen, InputEvent* event);
     // Makes sure Poll has something to give, moving the clock forward where the script waits.
     void Wait(VirtualClock* clock, bool dialogOpen);
+    // Like Wait, but a program that has a timer due at `deadline` waits no longer than that: the
+    // clock moves to whichever comes first, the deadline or the script's next event in time.
+    void WaitUntil(VirtualClock* clock, bool dialogOpen, std::uint64_t deadline);
 
     // The stall time the script has set for the next present, in microseconds; resets it.
     std::uint64_t TakeStallMicroseconds();
@@ -45,7 +50,7 @@ public:
     void SetStatus(OutputStatus status) { status_ = status; }
 
 private:
-    bool HasReady(bool dialogOpen) const;
+    bool HasReady(bool dialogOpen, std::uint64_t now) const;
     // The output event (its line index) that is due first at `now`; false when none is.
     bool NextDue(std::uint64_t now, std::size_t* index) const;
     // Starts the `wait` chain: a `wait` on the first output line counts from `now`.
@@ -55,12 +60,14 @@ private:
     // Starts the `wait` on line `index`: due its span after `from`.
     void Arm(std::size_t index, std::uint64_t from);
     void Apply(const OutputAction& action);
-    void ExpandDialogAction(const DialogAction& action);
+    void ExpandDialogAction(const DialogAction& action, std::uint64_t now);
 
     Script script_;
     std::uint64_t frameLimit_ = 0;
     std::size_t nextDialog_ = 0;
     std::deque<InputEvent> dialogReady_;
+    // The release of a dialog `hold` and the time it is due; dialog events after it wait for it.
+    std::optional<std::pair<std::uint64_t, InputEvent>> heldRelease_;
     std::deque<InputEvent> outputReady_;
     bool outputOpened_ = false;
     bool waitsStarted_ = false;

@@ -147,14 +147,23 @@ private:
             action->kind = event == "click" ? Kind::Click : Kind::DoubleClick;
             return Point(&action->x, &action->y);
         }
+        if (event == "wheel-up" || event == "wheel-down") {
+            action->kind = event == "wheel-up" ? Kind::WheelUp : Kind::WheelDown;
+            return Point(&action->x, &action->y);
+        }
+        if (event == "hold") {
+            action->kind = Kind::Hold;
+            return Point(&action->x, &action->y) && Number("hold in ms", kMaxDurationMs, &action->holdMs);
+        }
         if (event == "close") {
             action->kind = Kind::Close;
             return true;
         }
+        const char* expected = "key, click, dblclick, hold, wheel-up, wheel-down or close";
         if (event.empty()) {
-            return Missing("dialog event (key, click, dblclick or close)");
+            return Missing(std::string("dialog event (") + expected + ")");
         }
-        return Fail("unknown dialog event " + QuotedValue(event) + " (expected key, click, dblclick or close)");
+        return Fail("unknown dialog event " + QuotedValue(event) + " (expected " + expected + ")");
     }
 
     bool ParseOutputEvent(OutputAction* action) {

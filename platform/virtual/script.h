@@ -15,11 +15,14 @@ struct ScriptKey {
 };
 
 struct DialogAction {
-    enum class Kind { Key, Click, DoubleClick, Close };
+    // Hold: the left button pressed at (x, y) and released holdMs of virtual time later.
+    // WheelUp, WheelDown: one notch of the wheel with the pointer at (x, y).
+    enum class Kind { Key, Click, DoubleClick, Hold, WheelUp, WheelDown, Close };
     Kind kind = Kind::Key;
     ScriptKey key;
     int x = 0;
     int y = 0;
+    std::uint64_t holdMs = 0;
 };
 
 struct OutputAction {

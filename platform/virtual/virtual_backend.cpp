@@ -213,6 +213,10 @@ bool PollEvent(InputEvent* event) {
 
 void WaitForEvent() { g_display.schedule.Wait(&g_display.clock, g_display.observed.dialogOpen); }
 
+void WaitForEventUntil(std::uint64_t deadlineMicroseconds) {
+    g_display.schedule.WaitUntil(&g_display.clock, g_display.observed.dialogOpen, deadlineMicroseconds);
+}
+
 int ShowMessageBox(const char* caption, const char* text, unsigned /*type*/) {
     // A null caption reads "Error", as a message box titles itself when given none.
     PrintMessageBoxLine(caption != nullptr ? caption : "Error", text != nullptr ? text : "");
@@ -245,6 +249,7 @@ const Backend kVirtualBackend = {
     .CloseDialogWindow = CloseDialogWindow,
     .PollEvent = PollEvent,
     .WaitForEvent = WaitForEvent,
+    .WaitForEventUntil = WaitForEventUntil,
     .ShowMessageBox = ShowMessageBox,
     .SetCursorVisible = SetCursorVisible,
     .SetScreensaverInhibited = SetScreensaverInhibited,

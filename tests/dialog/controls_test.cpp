@@ -2,14 +2,18 @@
 // told, and buttons and a list box driven by the messages input would bring.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "platform/core/pixels.h"
 #include "platform/core/window_manager.h"
 #include "platform/dialog/controls.h"
 #include "platform/dialog/dialog_codes.h"
+#include "platform/dialog/dialog_manager.h"
 #include "platform/dialog/dialog_units.h"
 #include "platform/dialog/list_box_model.h"
 #include "platform/wingdi.h"
+#include "platform/winmm.h"
 
 namespace {
 
@@ -239,6 +243,113 @@ TEST_F(ListBox, ScrollBarArrowsTrackAndThumb) {
     EXPECT_EQ(Send(LB_GETTOPINDEX), 1) << "released: moving does nothing";
     EXPECT_EQ(Send(LB_GETCURSEL), 0);
     EXPECT_TRUE(g_notices.empty());
+}
+
+// A list of twenty rows, five and a bit of them in view, for scrolling by wheel and by holding.
+class LongListBox : public ListBox {
+protected:
+    void SetUp() override {
+        ListBox::SetUp();
+        for (int i = 6; i < 20; ++i) {
+            const std::string text = "item " + std::to_string(i) + "\r\n";
+            Send(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        }
+        GetClientRect(list_, &client_);
+        layout_ = LayoutList(client_.right, client_.bottom, true, true, 20, rowHeight_);
+        maxTop_ = 20 - layout_.rowsInView;
+    }
+    LRESULT Wheel(int delta) { return Send(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(delta)), At(20, 20)); }
+    // Waits for the list's next timer (the virtual clock moves to it) and delivers it; the time it came.
+    DWORD NextTimer() {
+        WaitMessage();
+        MSG msg{};
+        EXPECT_TRUE(PeekMessageA(&msg, list_, 0, 0, PM_REMOVE));
+        EXPECT_EQ(msg.message, UINT{WM_TIMER});
+        DispatchMessageA(&msg);
+        return msg.time;
+    }
+    // Whether the arrow box's top-left pixel shows the pressed look (a flat shadow edge) in the
+    // dialog's picture, rather than the raised one (a lit edge).
+    bool ArrowLooksPressed(bool up) {
+        std::vector<std::uint16_t> pixels(300 * 200);
+        PaintDialog(parent_, PixelTarget{pixels.data(), 300, 200, 300});
+        const int top = static_cast<int>(Send(LB_GETTOPINDEX));
+        const ScrollParts parts = LayoutScrollBar(layout_.bar, top, 20, layout_.rowsInView);
+        const RECT& box = up ? parts.up : parts.down;
+        const std::uint16_t corner = pixels[static_cast<std::size_t>((29 + box.top) * 300 + 9 + box.left)];
+        EXPECT_TRUE(corner == ColorRefToR5G6B5(kShadow) || corner == ColorRefToR5G6B5(kHilight)) << corner;
+        return corner == ColorRefToR5G6B5(kShadow);
+    }
+    int Top() { return static_cast<int>(Send(LB_GETTOPINDEX)); }
+
+    RECT client_{};
+    ListLayout layout_{};
+    int maxTop_ = 0;
+};
+
+TEST_F(LongListBox, TheWheelScrollsThreeRowsANotch) {
+    ASSERT_GT(maxTop_, 9);
+    constexpr int kLastPage = -1;
+    const struct {
+        int delta;
+        int top;
+    } steps[] = {
+        {-WHEEL_DELTA, 3},               // towards the user: down the list
+        {-WHEEL_DELTA / 2, 3},           // half a notch is kept...
+        {-WHEEL_DELTA / 2, 6},           // ...until it makes a whole one
+        {2 * WHEEL_DELTA, 0},            // away from the user: back up
+        {WHEEL_DELTA, 0},                // not above the first row
+        {-10 * WHEEL_DELTA, kLastPage},  // not past the last page
+    };
+    for (const auto& step : steps) {
+        Wheel(step.delta);
+        EXPECT_EQ(Top(), step.top == kLastPage ? maxTop_ : step.top) << step.delta;
+    }
+    EXPECT_EQ(Send(LB_GETCURSEL), LB_ERR) << "the wheel scrolls, it does not select";
+    EXPECT_TRUE(g_notices.empty());
+}
+
+TEST_F(LongListBox, HoldingTheDownArrowRepeatsAfterADelayWithTheArrowPressed) {
+    const LPARAM downArrow = At(client_.right - 9, client_.bottom - 4);
+    EXPECT_FALSE(ArrowLooksPressed(false));
+    const DWORD pressed = timeGetTime();
+    Send(WM_LBUTTONDOWN, 0, downArrow);
+    EXPECT_EQ(Top(), 1) << "the press itself scrolls one row";
+    EXPECT_TRUE(ArrowLooksPressed(false));
+    EXPECT_FALSE(ArrowLooksPressed(true));
+    EXPECT_EQ(NextTimer() - pressed, 500u) << "the usual delay before the first repeat";
+    EXPECT_EQ(Top(), 2);
+    const DWORD first = timeGetTime();
+    EXPECT_EQ(NextTimer() - first, 50u) << "then quick repeats";
+    EXPECT_EQ(Top(), 3);
+    // Off the arrow the repeats pause and it comes out; back on, they go on.
+    Send(WM_MOUSEMOVE, 0, At(client_.right - 9, client_.bottom / 2));
+    EXPECT_FALSE(ArrowLooksPressed(false));
+    NextTimer();
+    EXPECT_EQ(Top(), 3);
+    Send(WM_MOUSEMOVE, 0, downArrow);
+    EXPECT_TRUE(ArrowLooksPressed(false));
+    while (Top() < maxTop_) {
+        NextTimer();
+    }
+    NextTimer();
+    EXPECT_EQ(Top(), maxTop_) << "it stops at the end";
+    Send(WM_LBUTTONUP, 0, downArrow);
+    EXPECT_FALSE(ArrowLooksPressed(false));
+    EXPECT_FALSE(KillTimer(list_, 1)) << "released: no timer is left running";
+}
+
+TEST_F(LongListBox, HoldingTheTrackPagesUntilTheThumbReachesThePointer) {
+    const ScrollParts parts = LayoutScrollBar(layout_.bar, 0, 20, layout_.rowsInView);
+    const LPARAM belowThumb = At(client_.right - 9, parts.thumb.bottom + 1);
+    Send(WM_LBUTTONDOWN, 0, belowThumb);
+    EXPECT_EQ(Top(), layout_.rowsInView) << "one page";
+    EXPECT_FALSE(ArrowLooksPressed(false)) << "the track has no arrow to press";
+    const int after = Top();
+    NextTimer();
+    NextTimer();
+    EXPECT_EQ(Top(), after) << "the thumb has reached the pointer: no further";
+    Send(WM_LBUTTONUP, 0, belowThumb);
 }
 
 TEST(DialogBox, RefusesTemplatesItCannotFind) {

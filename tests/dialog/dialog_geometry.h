@@ -41,10 +41,13 @@ inline std::string ClickListRow(int row, const char* kind = "click") {
     return ClickLine(kind, list.left + 12, list.top + 1 + row * height + height / 2);
 }
 
-inline std::string ClickListDownArrow() {
+// The middle of the list's down arrow, "X Y".
+inline std::string ListDownArrow() {
     const RECT list = ListRect();
-    return ClickLine("click", list.right - 9, list.bottom - 5);
+    return std::to_string(list.right - 9) + " " + std::to_string(list.bottom - 5);
 }
+
+inline std::string ClickListDownArrow() { return "dialog click " + ListDownArrow() + "\n"; }
 
 inline const std::string kStart = "162 25 54 14", kExit = "162 44 54 14";
 

@@ -92,4 +92,39 @@ TEST(DialogInProgram, APickedItemSetsTheOutputSize) {
     }
 }
 
+TEST(DialogInProgram, TheListScrollsByWheelAndByHoldingItsArrow) {
+    // Twenty sizes 600x480, 620x480, ... 980x480, the first preselected: far more than fit.
+    std::string modes;
+    for (int i = 0; i < 20; ++i) {
+        modes += (i > 0 ? "," : "") + std::to_string(600 + 20 * i) + "x480";
+    }
+    const std::string middle = std::to_string((ListRect().left + ListRect().right) / 2) + " " +
+                               std::to_string((ListRect().top + ListRect().bottom) / 2);
+    struct Case {
+        std::string scroll;
+        int firstRowShown;
+    } cases[] = {
+        {"dialog wheel-down " + middle + "\n", 3},  // three rows a notch
+        {"dialog wheel-down " + middle + "\ndialog wheel-down " + middle + "\ndialog wheel-up " + middle + "\n", 3},
+        // The press scrolls one row, then after half a second one more every 50 ms: 500 and 550.
+        {"dialog hold " + ListDownArrow() + " 575\n", 3},
+        {"dialog hold " + ListDownArrow() + " 400\n", 1},
+        {"dialog hold " + ListDownArrow() + " 2000\n", -1},  // to the last page, and no further
+    };
+    for (const Case& c : cases) {
+        // Clicking the first row shown picks it, so the output's width says how far the list scrolled.
+        const ProgramRun run = RunWith(c.scroll + ClickListRow(0),
+                                       {{"OSTRIVAN_VIRTUAL_MODES", modes}, {"OSTRIVAN_VIRTUAL_DESKTOP", "600x480"}});
+        EXPECT_EQ(run.exitCode, 0) << c.scroll << run.standardError;
+        Picture frame;
+        ASSERT_TRUE(run.ReadFrame(0, &frame)) << c.scroll;
+        if (c.firstRowShown >= 0) {
+            EXPECT_EQ(frame.width, 600 + 20 * c.firstRowShown) << c.scroll;
+        } else {
+            EXPECT_GT(frame.width, 600 + 20 * 12) << c.scroll;
+            EXPECT_LT(frame.width, 980) << c.scroll << ": the last page still shows more than one row";
+        }
+    }
+}
+
 }  // namespace

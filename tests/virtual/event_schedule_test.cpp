@@ -28,6 +28,8 @@ std::string Describe(const InputEvent& e) {
             return text + (e.kind == EventKind::MouseDown ? " x" + std::to_string(e.clicks) : "");
         case EventKind::MouseMove:
             return text + "move";
+        case EventKind::MouseWheel:
+            return text + "wheel " + std::to_string(e.wheel) + " " + std::to_string(e.x) + "," + std::to_string(e.y);
         case EventKind::Activate:
             return text + "activate";
         case EventKind::Deactivate:
@@ -85,6 +87,29 @@ TEST(VirtualEventSchedule, WaitingDialogWithNothingLeftGetsReturn) {
         EXPECT_EQ(PollAll(schedule, 0, true), (Events{"D down 13", "D up 13"})) << text;
         EXPECT_EQ(clock.Now(), 0u);
     }
+}
+
+TEST(VirtualEventSchedule, AHoldKeepsTheButtonDownForItsSpanOfVirtualTime) {
+    EventSchedule schedule = Schedule(
+        "dialog wheel-up 1 2\n"
+        "dialog hold 5 6 700\n"
+        "dialog wheel-down 3 4\n");
+    VirtualClock clock(1000);
+    EXPECT_EQ(PollAll(schedule, clock.Now(), true), (Events{"D wheel 1 1,2", "D press 0 5,6 x1"}));
+    // A timer due before the release wakes the program then, with the button still down.
+    schedule.WaitUntil(&clock, true, 501000);
+    EXPECT_EQ(clock.Now(), 501000u);
+    EXPECT_EQ(PollAll(schedule, clock.Now(), true), Events{});
+    // Waiting with no timer: the clock runs to the release; what follows the hold comes after it.
+    schedule.Wait(&clock, true);
+    EXPECT_EQ(clock.Now(), 701000u);
+    EXPECT_EQ(PollAll(schedule, clock.Now(), true), (Events{"D release 0 5,6", "D wheel -1 3,4"}));
+    // A deadline later than the release stops there too.
+    EventSchedule late = Schedule("dialog hold 0 0 100\n");
+    VirtualClock lateClock;
+    PollAll(late, 0, true);
+    late.WaitUntil(&lateClock, true, 900000);
+    EXPECT_EQ(lateClock.Now(), 100000u);
 }
 
 TEST(VirtualEventSchedule, OutputEventsWaitForTheOutputAndTheirFrameWhateverTheLineOrder) {

@@ -61,6 +61,9 @@ TEST(VirtualScript, EveryEventKindIsRead) {
         "dialog key alt+v\n"
         "dialog click 120 40\n"
         "dialog dblclick 3 4\n"
+        "dialog hold 5 6 700\n"
+        "dialog wheel-up 7 8\n"
+        "dialog wheel-down 9 10\n"
         "dialog close\n"
         "at 10 key Right\n"
         "  at 12   click left\r\n"
@@ -76,7 +79,7 @@ TEST(VirtualScript, EveryEventKindIsRead) {
     ASSERT_TRUE(ParseScript(text, &script, &error)) << error;
 
     using D = DialogAction::Kind;
-    ASSERT_EQ(script.dialog.size(), 5u);
+    ASSERT_EQ(script.dialog.size(), 8u);
     EXPECT_EQ(script.dialog[0].kind, D::Key);
     EXPECT_EQ(script.dialog[0].key.vk, unsigned{VK_DOWN});
     EXPECT_TRUE(script.dialog[1].key.alt);
@@ -85,7 +88,13 @@ TEST(VirtualScript, EveryEventKindIsRead) {
     EXPECT_EQ(script.dialog[2].x, 120);
     EXPECT_EQ(script.dialog[2].y, 40);
     EXPECT_EQ(script.dialog[3].kind, D::DoubleClick);
-    EXPECT_EQ(script.dialog[4].kind, D::Close);
+    EXPECT_EQ(script.dialog[4].kind, D::Hold);
+    EXPECT_EQ(script.dialog[4].y, 6);
+    EXPECT_EQ(script.dialog[4].holdMs, 700u);
+    EXPECT_EQ(script.dialog[5].kind, D::WheelUp);
+    EXPECT_EQ(script.dialog[6].kind, D::WheelDown);
+    EXPECT_EQ(script.dialog[6].x, 9);
+    EXPECT_EQ(script.dialog[7].kind, D::Close);
 
     using O = OutputAction::Kind;
     using T = OutputAction::Trigger;
@@ -122,8 +131,12 @@ TEST(VirtualScript, MalformedLinesAreRejectedWithTheirNumber) {
         {"# ok\n\ndialog key", "OSTRIVAN_SCRIPT line 3: missing key name"},
         {"dialog key Enter", "OSTRIVAN_SCRIPT line 1: unknown key 'Enter'"},
         {"dialog key Return Return", "OSTRIVAN_SCRIPT line 1: unexpected 'Return' at end of line"},
-        {"dialog", "OSTRIVAN_SCRIPT line 1: missing dialog event (key, click, dblclick or close)"},
-        {"dialog press", "OSTRIVAN_SCRIPT line 1: unknown dialog event 'press' (expected key, click, dblclick or close)"},
+        {"dialog",
+         "OSTRIVAN_SCRIPT line 1: missing dialog event (key, click, dblclick, hold, wheel-up, wheel-down or close)"},
+        {"dialog press", "OSTRIVAN_SCRIPT line 1: unknown dialog event 'press' "
+                         "(expected key, click, dblclick, hold, wheel-up, wheel-down or close)"},
+        {"dialog hold 10 20", "OSTRIVAN_SCRIPT line 1: missing hold in ms"},
+        {"dialog wheel-down 10", "OSTRIVAN_SCRIPT line 1: missing y coordinate"},
         {"dialog click 120", "OSTRIVAN_SCRIPT line 1: missing y coordinate"},
         {"dialog click -1 4", "OSTRIVAN_SCRIPT line 1: '-1' is not a valid x coordinate (a whole number from 0 to 32767)"},
         {"dialog dblclick 1 40000",
