@@ -238,7 +238,8 @@ void WaitForEventUntil(std::uint64_t deadlineMicroseconds) {
     // Milliseconds left before the deadline, at most one wake period.
     const auto sleepMs = [deadlineMicroseconds]() {
         const std::uint64_t now = MonotonicNs() / 1000;
-        const std::uint64_t left = deadlineMicroseconds > now ? (deadlineMicroseconds - now + 999) / 1000 : 0;
+        const std::uint64_t span = deadlineMicroseconds > now ? deadlineMicroseconds - now : 0;
+        const std::uint64_t left = span / 1000 + (span % 1000 != 0 ? 1 : 0);  // whole ms, rounded up
         return static_cast<int>(left < kWakeMilliseconds ? left : kWakeMilliseconds);
     };
     if (!DisplayAvailable()) {
