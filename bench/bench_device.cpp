@@ -28,7 +28,7 @@ struct BenchDevice {
 
     BenchDevice() {
         setenv("OSTRIVAN_PLATFORM", "virtual", 1);
-        setenv("OSTRIVAN_VIRTUAL_FRAMES", "2000000000", 1);
+        setenv("OSTRIVAN_VIRTUAL_FRAMES", "86400000", 1);  // the most a run may ask for: a day at 1000 Hz
         unsetenv("OSTRIVAN_CAPTURE");
         unsetenv("OSTRIVAN_SCRIPT");
         unsetenv("OSTRIVAN_VIRTUAL_FAIL");

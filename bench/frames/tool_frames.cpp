@@ -36,7 +36,7 @@ bool OpenDevice(ScreenSize size) {
     if (g_Graphics.direct3d == nullptr) {
         setenv("OSTRIVAN_PLATFORM", "virtual", 1);
         setenv("OSTRIVAN_VIRTUAL_MODES", "1024x768@60,1920x1080@60,3840x2160@60", 1);
-        setenv("OSTRIVAN_VIRTUAL_FRAMES", "2000000000", 1);
+        setenv("OSTRIVAN_VIRTUAL_FRAMES", "86400000", 1);  // the most a run may ask for: a day at 1000 Hz
         unsetenv("OSTRIVAN_CAPTURE");
         unsetenv("OSTRIVAN_SCRIPT");
         unsetenv("OSTRIVAN_VIRTUAL_FAIL");
