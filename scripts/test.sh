@@ -22,6 +22,6 @@ cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 
-# Fuzzing: each fuzz target for 20 seconds under libFuzzer (clang, sanitizers on), about 2 minutes
+# Fuzzing: each of the five fuzz targets for 20 seconds under libFuzzer (clang, sanitizers on), 100 s
 # in all plus the clang build; see scripts/fuzz.sh.
 scripts/fuzz.sh 20

@@ -1,0 +1,50 @@
+// The headless input script's parser on arbitrary text: a script is either read
+// whole, every number within its bounds, or refused with one message that names
+// its line and that stays one short line when printed.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/core/error_line.h"
+#include "platform/virtual/script.h"
+#include "platform/virtual/settings.h"
+
+namespace {
+
+void Require(bool condition) {
+    if (!condition) {
+        __builtin_trap();
+    }
+}
+
+// What reaches the terminal: no control byte, and never longer than an error line.
+void RequirePrintable(const std::string& message) {
+    const std::string line = platform::EscapeForLine(message, platform::kMaxErrorLine);
+    Require(line.size() <= 4 * platform::kMaxErrorLine);
+    for (const char c : line) {
+        Require(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    namespace vd = platform::virtual_display;
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    vd::Script script;
+    std::string error;
+    if (!vd::ParseScript(text, &script, &error)) {
+        Require(error.rfind("OSTRIVAN_SCRIPT line ", 0) == 0);
+        RequirePrintable(error);
+        return 0;
+    }
+    Require(error.empty());
+    // Every event comes from a line of its own, of a few bytes at least.
+    Require(script.dialog.size() + script.output.size() <= size / 2 + 1);
+    for (const vd::OutputAction& action : script.output) {
+        Require(action.frame <= vd::kMaxFrameNumber);
+        Require(action.waitMs <= vd::kMaxDurationMs && action.stallMs <= vd::kMaxDurationMs);
+        Require(action.button == 0 || action.button == 1);
+    }
+    return 0;
+}
