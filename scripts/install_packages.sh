@@ -18,6 +18,8 @@ packages=(
   fonts-liberation2
   # tests: a real X display without hardware, input driving and screenshots, desktop entry checks
   xvfb xauth xdotool x11-apps x11-utils imagemagick desktop-file-utils groff-base ffmpeg
+  # the X server's core fonts, which SDL's message box draws its text with
+  xfonts-base
   # benchmark peer
   libcairo2-dev
 )

@@ -104,7 +104,7 @@ struct Backend {
     void (*SetTextInputEnabled)(bool enabled);
 
     // Counts a call of the named Windows service and says whether it must fail now
-    // (injected failures; always false on real displays).
+    // (injected failures: OSTRIVAN_VIRTUAL_FAIL on the virtual display, OSTRIVAN_SDL_FAIL on a real one).
     bool (*ShouldFail)(const char* callName);
 };
 

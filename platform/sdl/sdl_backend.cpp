@@ -6,8 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 #include "platform/sdl/sdl_internal.h"
+#include "platform/virtual/failure_injection.h"
+#include "platform/virtual/settings.h"
 
 namespace platform::sdl {
 
@@ -19,6 +22,21 @@ struct VideoState {
     std::string noDisplayReason = "the display backend has not started";
 };
 VideoState g_video;
+
+// Owned by Init and Shutdown: the calls OSTRIVAN_SDL_FAIL makes fail. A real display gives no other
+// way to reach the tool's start-up error paths (its message box above all) on purpose; the rules
+// and their counting are the virtual display's own (OSTRIVAN_VIRTUAL_FAIL). Unset, nothing fails.
+virtual_display::FailureInjection g_failures;
+
+bool ReadInjectedFailures(std::string* error) {
+    const char* text = std::getenv("OSTRIVAN_SDL_FAIL");
+    std::vector<virtual_display::FailureRule> rules;
+    if (text != nullptr && text[0] != '\0' && !virtual_display::ParseFailureList("OSTRIVAN_SDL_FAIL", text, &rules, error)) {
+        return false;
+    }
+    g_failures = virtual_display::FailureInjection(std::move(rules));
+    return true;
+}
 
 void SetStartHints() {
     // SIGINT and SIGTERM become SDL_QUIT, so a signal runs the tool's ordinary close path.
@@ -48,8 +66,11 @@ void ChooseVideoDrivers() {
     }
 }
 
-bool Init(std::string* /*error*/) {
+bool Init(std::string* error) {
     g_video = VideoState{};
+    if (!ReadInjectedFailures(error)) {
+        return false;
+    }
     SetStartHints();
     ChooseVideoDrivers();
     // No display is not a settings error: the backend starts without one and HasDisplay says so,
@@ -82,6 +103,7 @@ void Shutdown() {
         SDL_Quit();
     }
     g_video = VideoState{};
+    g_failures = virtual_display::FailureInjection{};
 }
 
 std::uint64_t NowMicroseconds() { return MonotonicNs() / 1000; }
@@ -106,8 +128,7 @@ void SetTextInputEnabled(bool enabled) {
     }
 }
 
-// Failures are only injected on the virtual display.
-bool ShouldFail(const char* /*callName*/) { return false; }
+bool ShouldFail(const char* callName) { return g_failures.ShouldFail(callName != nullptr ? callName : ""); }
 
 const Backend kSdlBackend = {
     .name = "sdl",
