@@ -9,6 +9,8 @@
 namespace platform {
 
 void StartPlatform(int argc, char** argv);
+// Shuts the backend down. A run the backend had to stop (a capture that could not be written)
+// ends here with the backend's exit code (3) in place of WinMain's.
 void StopPlatform();
 
 }  // namespace platform

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/error_line.h"
+#include "platform/core/exit_codes.h"
 #include "platform/version.h"
 
 namespace platform {
@@ -112,8 +114,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
         result.exitCode = 0;
     } catch (const CLI::ParseError& error) {
         // One line, as a shell user expects of a refused option; the help says the rest.
-        err << "ostrivan: " << error.what() << " (see ostrivan --help)\n";
-        result.exitCode = 2;
+        err << FormatErrorLine(std::string(error.what()) + " (see ostrivan --help)") << "\n";
+        result.exitCode = kExitBadSettings;
     }
     return result;
 }

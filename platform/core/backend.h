@@ -106,6 +106,11 @@ struct Backend {
     // Counts a call of the named Windows service and says whether it must fail now
     // (injected failures: OSTRIVAN_VIRTUAL_FAIL on the virtual display, OSTRIVAN_SDL_FAIL on a real one).
     bool (*ShouldFail)(const char* callName);
+
+    // 0 when the run went as it should; otherwise the exit code the process must end with,
+    // whatever the program returns (kExitWriteFailed: a file the run had to write could not be
+    // written, and the run was stopped).
+    int (*RunFailureExitCode)();
 };
 
 // The backend chosen by OSTRIVAN_PLATFORM ("sdl", the default, or "virtual"). The first call

@@ -7,6 +7,7 @@
 #include "platform/core/backend.h"
 #include "platform/core/error_line.h"
 #include "platform/core/frame_timing.h"
+#include "platform/core/exit_codes.h"
 #include "platform/entry.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/virtual/virtual_backend.h"
@@ -17,12 +18,9 @@ namespace {
 
 const Backend* g_backend = nullptr;
 
-// A file the run must write could not be written.
-constexpr int kExitWriteFailed = 3;
-
 [[noreturn]] void StopWithSettingsError(const std::string& message) {
     PrintErrorLine(message);
-    std::exit(2);
+    std::exit(kExitBadSettings);
 }
 
 const Backend& ChooseBackend() {
@@ -59,14 +57,21 @@ void StartPlatform(int argc, char** argv) {
 }
 
 void StopPlatform() {
+    int failureExitCode = 0;
     if (g_backend != nullptr) {
+        // Asked before Shutdown, which forgets the run. The program has returned by now, so its
+        // windows and device are released and the backend is shut down before the process ends.
+        failureExitCode = g_backend->RunFailureExitCode();
         g_backend->Shutdown();  // outputs close first: the last frames' reports come in
         g_backend = nullptr;
     }
     // A timing log that lost its tail is a file the run had to write and could not: the run went
-    // on to its end, and its exit code says so.
-    if (!timing::Finish()) {
-        std::exit(kExitWriteFailed);
+    // on to its end, and its exit code says so. A run the backend stopped keeps its log's tail too.
+    if (!timing::Finish() && failureExitCode == 0) {
+        failureExitCode = kExitWriteFailed;
+    }
+    if (failureExitCode != 0) {
+        std::exit(failureExitCode);
     }
 }
 

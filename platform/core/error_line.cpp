@@ -131,10 +131,13 @@ std::string QuotedValue(std::string_view value, std::size_t maxLength) {
     return "'" + EscapeForLine(value, maxLength) + "'";
 }
 
-void PrintErrorLine(std::string_view text) {
+std::string FormatErrorLine(std::string_view text) {
     constexpr std::string_view kPrefix = "ostrivan: ";
-    const std::string line = std::string(kPrefix) + EscapeForLine(text, kMaxErrorLine - kPrefix.size());
-    std::fprintf(stderr, "%s\n", line.c_str());
+    return std::string(kPrefix) + EscapeForLine(text, kMaxErrorLine - kPrefix.size());
+}
+
+void PrintErrorLine(std::string_view text) {
+    std::fprintf(stderr, "%s\n", FormatErrorLine(text).c_str());
     std::fflush(stderr);
 }
 

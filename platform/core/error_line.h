@@ -24,8 +24,10 @@ std::string EscapeForLine(std::string_view text, std::size_t maxLength);
 // A value for a message: escaped, cut to maxLength characters, in single quotes.
 std::string QuotedValue(std::string_view value, std::size_t maxLength = kMaxShownValue);
 
-// Writes "ostrivan: <text>" as one line (escaped, at most kMaxErrorLine characters) to standard
-// error and flushes it.
+// "ostrivan: <text>" as one line (escaped, at most kMaxErrorLine characters), without a line end.
+std::string FormatErrorLine(std::string_view text);
+
+// Writes FormatErrorLine(text) and a line end to standard error and flushes it.
 void PrintErrorLine(std::string_view text);
 
 // A message box given as one line on standard error where none can be shown: "CAPTION: TEXT",

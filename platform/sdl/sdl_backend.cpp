@@ -130,6 +130,9 @@ void SetTextInputEnabled(bool enabled) {
 
 bool ShouldFail(const char* callName) { return g_failures.ShouldFail(callName != nullptr ? callName : ""); }
 
+// Nothing the SDL display does ends a run with a failure of its own.
+int RunFailureExitCode() { return 0; }
+
 const Backend kSdlBackend = {
     .name = "sdl",
     .Init = Init,
@@ -154,6 +157,7 @@ const Backend kSdlBackend = {
     .SetScreensaverInhibited = SetScreensaverInhibited,
     .SetTextInputEnabled = SetTextInputEnabled,
     .ShouldFail = ShouldFail,
+    .RunFailureExitCode = RunFailureExitCode,
 };
 
 }  // namespace

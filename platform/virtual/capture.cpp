@@ -1,8 +1,13 @@
 #include "platform/virtual/capture.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <filesystem>
+#include <cstring>
 #include <system_error>
 
 #include "platform/core/error_line.h"
@@ -20,6 +25,18 @@ bool PrepareCaptureDirectory(const std::string& directory, std::string* error) {
         *error = "OSTRIVAN_CAPTURE: cannot create directory " + QuotedValue(directory, kMaxShownPath) + ": " + code.message();
         return false;
     }
+    // Permission bits alone do not say it (root ignores them, a read-only mount or /proc refuses
+    // anyway): creating a file does.
+    const std::string probe =
+        (std::filesystem::path(directory) / (".ostrivan-probe." + std::to_string(getpid()))).string();
+    const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        *error = "OSTRIVAN_CAPTURE: cannot write in " + QuotedValue(directory, kMaxShownPath) + ": " +
+                 std::strerror(errno);
+        return false;
+    }
+    close(fd);
+    unlink(probe.c_str());
     return true;
 }
 

@@ -6,7 +6,9 @@
 
 namespace platform::virtual_display {
 
-// Creates the directory (with its parents) when missing. False with *error set when it cannot,
+// Creates the directory (with its parents) when missing and checks that a file can be created in
+// it, so a folder the run could never write to (another user's, a read-only mount, /proc) stops
+// the run before it starts. False with *error set (naming the system's reason) when it cannot,
 // or when the path names something that is not a directory.
 bool PrepareCaptureDirectory(const std::string& directory, std::string* error);
 

@@ -60,6 +60,20 @@ void EventSchedule::OnOutputOpened(std::uint64_t now) {
     if (!outputOpened_) {
         outputOpened_ = true;
         StartWaits(now);
+        // A close asked for while the dialog ran had no output window to go to.
+        if (closeRequested_) {
+            outputReady_.push_back(Make(EventKind::Close, EventTarget::Output));
+        }
+    }
+}
+
+void EventSchedule::RequestClose() {
+    if (closeRequested_) {
+        return;
+    }
+    closeRequested_ = true;
+    if (outputOpened_) {
+        outputReady_.push_back(Make(EventKind::Close, EventTarget::Output));
     }
 }
 

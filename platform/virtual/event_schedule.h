@@ -43,6 +43,9 @@ public:
     // clock moves to whichever comes first, the deadline or the script's next event in time.
     void WaitUntil(VirtualClock* clock, bool dialogOpen, std::uint64_t deadline);
 
+    // Closes the output now, or as soon as it opens: the run must end (a capture failed).
+    void RequestClose();
+
     // The stall time the script has set for the next present, in microseconds; resets it.
     std::uint64_t TakeStallMicroseconds();
 
@@ -71,6 +74,7 @@ private:
     std::deque<InputEvent> outputReady_;
     bool outputOpened_ = false;
     bool waitsStarted_ = false;
+    bool closeRequested_ = false;
     std::vector<std::size_t> atOrder_;  // `at` events by frame, then line; those before nextAt_ went out
     std::size_t nextAt_ = 0;
     // `wait` events whose previous line has gone out: (due time, line index).

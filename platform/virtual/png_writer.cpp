@@ -1,49 +1,86 @@
 #include "platform/virtual/png_writer.h"
 
 #include <png.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
+#include "platform/core/error_line.h"
 #include "platform/core/pixels.h"
 
 namespace platform {
 
 namespace {
 
-struct PngErrorState {
+// Where the encoder writes, and why it stopped: libpng's own message, or the system's reason
+// for a failed write (libpng would only say "Write Error").
+struct PngSink {
+    std::FILE* file = nullptr;
+    int writeErrno = 0;
     std::string message;
 };
 
 void OnPngError(png_structp png, png_const_charp message) {
-    static_cast<PngErrorState*>(png_get_error_ptr(png))->message = message;
+    static_cast<PngSink*>(png_get_error_ptr(png))->message = message;
     png_longjmp(png, 1);
 }
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
+void WriteToSink(png_structp png, png_bytep data, png_size_t length) {
+    auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
+    errno = 0;
+    if (std::fwrite(data, 1, length, sink->file) != length) {
+        sink->writeErrno = errno != 0 ? errno : EIO;
+        png_error(png, "write failed");
+    }
+}
+
+void FlushSink(png_structp png) {
+    auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
+    errno = 0;
+    if (std::fflush(sink->file) != 0) {
+        sink->writeErrno = errno != 0 ? errno : EIO;
+        png_error(png, "write failed");
+    }
+}
+
+// The name a picture for `path` is written under by this process: hidden, in the same folder (so
+// the rename cannot cross file systems), unique to the process.
+std::string TemporaryPngPath(const std::string& path) {
+    const std::filesystem::path target(path);
+    const std::string name = "." + target.filename().string() + "." + std::to_string(getpid()) + ".tmp";
+    return (target.parent_path() / name).string();
+}
+
+std::string CannotWrite(const std::string& path, const std::string& reason) {
+    return "cannot write " + QuotedValue(path, kMaxShownPath) + ": " + reason;
+}
+
 // The libpng part lives in its own function with no C++ objects of its own, since libpng
 // reports errors by longjmp.
-bool EncodePng(std::FILE* file, const std::uint8_t* pixels, int width, int height, bool alpha, PngErrorState* state) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, state, OnPngError, OnPngWarning);
+bool EncodePng(const std::uint8_t* pixels, int width, int height, bool alpha, PngSink* sink) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, sink, OnPngError, OnPngWarning);
     if (png == nullptr) {
-        state->message = "out of memory";
+        sink->message = "out of memory";
         return false;
     }
     png_infop info = png_create_info_struct(png);
     if (info == nullptr) {
         png_destroy_write_struct(&png, nullptr);
-        state->message = "out of memory";
+        sink->message = "out of memory";
         return false;
     }
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, sink, WriteToSink, FlushSink);
     png_set_compression_level(png, 6);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -60,20 +97,32 @@ bool EncodePng(std::FILE* file, const std::uint8_t* pixels, int width, int heigh
 bool WritePng(const std::string& path, const std::uint8_t* pixels, int width, int height, bool alpha,
               std::string* error) {
     if (width <= 0 || height <= 0) {
-        *error = "cannot write '" + path + "': empty picture";
+        *error = CannotWrite(path, "empty picture");
         return false;
     }
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        *error = "cannot write '" + path + "': " + std::strerror(errno);
+    const std::string temporary = TemporaryPngPath(path);
+    PngSink sink;
+    sink.file = std::fopen(temporary.c_str(), "wbe");
+    if (sink.file == nullptr) {
+        *error = CannotWrite(path, std::strerror(errno));
         return false;
     }
-    PngErrorState state;
-    const bool encoded = EncodePng(file, pixels, width, height, alpha, &state);
-    const bool closed = std::fclose(file) == 0;
-    if (!encoded || !closed) {
-        *error = "cannot write '" + path + "': " + (encoded ? std::string(std::strerror(errno)) : state.message);
-        std::remove(path.c_str());
+    const bool encoded = EncodePng(pixels, width, height, alpha, &sink);
+    // A full disk may only show when the last buffered bytes go out, at fclose.
+    errno = 0;
+    const bool closed = std::fclose(sink.file) == 0;
+    const int closeErrno = errno != 0 ? errno : EIO;
+    std::string reason;
+    if (!encoded) {
+        reason = sink.writeErrno != 0 ? std::strerror(sink.writeErrno) : "PNG encoder: " + sink.message;
+    } else if (!closed) {
+        reason = std::strerror(closeErrno);
+    } else if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        reason = std::strerror(errno);
+    }
+    if (!reason.empty()) {
+        std::remove(temporary.c_str());
+        *error = CannotWrite(path, reason);
         return false;
     }
     return true;
@@ -92,7 +141,7 @@ bool WriteRgbaPng(const std::string& path, const std::uint8_t* rgba, int width, 
 bool WriteR5G6B5Png(const std::string& path, const std::uint16_t* pixels, int width, int height, int pitch,
                     std::string* error) {
     if (width <= 0 || height <= 0) {
-        *error = "cannot write '" + path + "': empty picture";
+        *error = CannotWrite(path, "empty picture");
         return false;
     }
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);

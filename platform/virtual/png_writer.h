@@ -1,5 +1,8 @@
 // Writes 8-bit RGB and RGBA pictures as PNG with libpng. The files carry no time or
-// other varying chunk, so the same picture always gives the same bytes.
+// other varying chunk, so the same picture always gives the same bytes. A
+// picture is written under a temporary name in the same folder and renamed
+// into place once complete: a reader, or another run writing the same folder,
+// sees the old file or the whole new one, never a partial picture.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +11,8 @@
 namespace platform {
 
 // rgb: width * height packed RGB triples, rows top first. Returns false with *error set
-// (naming the file and the reason) when the file cannot be written.
+// ("cannot write '<path>': <the system's reason>", e.g. No space left on device) when the file
+// cannot be written; nothing is left behind then, and an earlier file at `path` is kept.
 bool WriteRgbPng(const std::string& path, const std::uint8_t* rgb, int width, int height, std::string* error);
 
 // rgba: width * height RGBA quadruples (straight alpha), rows top first; fails as WriteRgbPng.

@@ -10,6 +10,7 @@
 #include "platform/core/backend.h"
 #include "platform/core/error_line.h"
 #include "platform/core/frame_timing.h"
+#include "platform/core/exit_codes.h"
 #include "platform/user32.h"
 #include "platform/virtual/capture.h"
 #include "platform/virtual/event_schedule.h"
@@ -39,19 +40,27 @@ struct VirtualDisplay {
     std::vector<std::uint16_t> dialogPicture;  // the latest dialog picture, packed rows
     int dialogPictureWidth = 0;
     int dialogPictureHeight = 0;
-    bool captureErrorReported = false;
     // The refresh grid frames are shown on; set when the first output opens.
     RefreshGrid refresh;
     bool refreshStarted = false;
+    bool captureFailed = false;  // a picture could not be written: the run is being stopped
 };
 
 VirtualDisplay g_display;
 
-void ReportCaptureError(const std::string& error) {
-    // One line, once: a full disk should not bury the run's own output.
-    if (!g_display.captureErrorReported) {
-        g_display.captureErrorReported = true;
+// Writes one captured picture. A picture that cannot be written stops the run: its pictures are
+// what the run is for, and a run that goes on would report success with pictures missing. The
+// windows are closed as a user would close them, so the program releases everything on its
+// ordinary path, and the process then ends with kExitWriteFailed. Nothing more is captured.
+void Capture(const std::string& path, const std::uint16_t* pixels, int width, int height, int pitch) {
+    if (g_display.captureFailed) {
+        return;
+    }
+    std::string error;
+    if (!WriteR5G6B5Png(path, pixels, width, height, pitch, &error)) {
+        g_display.captureFailed = true;
         PrintErrorLine("OSTRIVAN_CAPTURE: " + error);
+        g_display.schedule.RequestClose();
     }
 }
 
@@ -128,10 +137,7 @@ bool PresentOutput(const std::uint16_t* pixels, int width, int height, int pitch
     const std::uint64_t frame = g_display.observed.presentedFrames;
     const Settings& settings = g_display.settings;
     if (pixels != nullptr && !settings.captureDir.empty() && settings.captureFrames.Contains(frame)) {
-        std::string error;
-        if (!WriteR5G6B5Png(CaptureFramePath(settings.captureDir, frame), pixels, width, height, pitch, &error)) {
-            ReportCaptureError(error);
-        }
+        Capture(CaptureFramePath(settings.captureDir, frame), pixels, width, height, pitch);
     }
     const unsigned refreshHz =
         g_display.observed.outputOpen ? g_display.observed.outputMode.refreshHz : kDefaultRefreshHz;
@@ -197,11 +203,8 @@ void ShowDialogPicture(const std::uint16_t* pixels, int width, int height, int p
 void CloseDialogWindow() {
     const std::string& directory = g_display.settings.captureDir;
     if (g_display.observed.dialogOpen && !directory.empty() && !g_display.dialogPicture.empty()) {
-        std::string error;
-        if (!WriteR5G6B5Png(CaptureDialogPath(directory), g_display.dialogPicture.data(), g_display.dialogPictureWidth,
-                            g_display.dialogPictureHeight, g_display.dialogPictureWidth, &error)) {
-            ReportCaptureError(error);
-        }
+        Capture(CaptureDialogPath(directory), g_display.dialogPicture.data(), g_display.dialogPictureWidth,
+                g_display.dialogPictureHeight, g_display.dialogPictureWidth);
     }
     g_display.observed.dialogOpen = false;
     g_display.dialogPicture.clear();
@@ -231,6 +234,8 @@ void SetTextInputEnabled(bool enabled) { g_display.observed.textInputEnabled = e
 
 bool ShouldFail(const char* callName) { return g_display.failures.ShouldFail(callName != nullptr ? callName : ""); }
 
+int RunFailureExitCode() { return g_display.captureFailed ? kExitWriteFailed : 0; }
+
 const Backend kVirtualBackend = {
     .name = "virtual",
     .Init = Init,
@@ -255,6 +260,7 @@ const Backend kVirtualBackend = {
     .SetScreensaverInhibited = SetScreensaverInhibited,
     .SetTextInputEnabled = SetTextInputEnabled,
     .ShouldFail = ShouldFail,
+    .RunFailureExitCode = RunFailureExitCode,
 };
 
 }  // namespace

@@ -63,6 +63,11 @@ TEST(VirtualClock, AdvanceToNeverGoesBack) {
     EXPECT_EQ(clock.Now(), 250u);
     clock.AdvanceMicroseconds(40000);
     EXPECT_EQ(clock.Now(), 40250u);
+    // At the end of its range the clock stops rather than wrapping round to the past.
+    clock.AdvanceMicroseconds(UINT64_MAX - 1000);
+    EXPECT_EQ(clock.Now(), UINT64_MAX);
+    clock.AdvanceOneRefresh(60);
+    EXPECT_EQ(clock.Now(), UINT64_MAX);
 }
 
 }  // namespace
