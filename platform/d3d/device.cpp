@@ -280,9 +280,9 @@ HRESULT SoftwareDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3
         (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0 || (count != 0 && rects == nullptr)) {
         return D3DERR_INVALIDCALL;
     }
-    const RasterTarget t = RenderTarget().Target();
     const std::uint16_t pixel = D3DColorToR5G6B5(colour);
     auto fill = [&](std::int64_t l, std::int64_t tp, std::int64_t r, std::int64_t b) {
+        const RasterTarget t = RenderTarget().Target();
         l = std::max<std::int64_t>(l, 0);
         tp = std::max<std::int64_t>(tp, 0);
         r = std::min<std::int64_t>(r, t.width);
@@ -291,10 +291,8 @@ HRESULT SoftwareDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3
             FillPixels(t.pixels + y * t.pitch + l, static_cast<std::size_t>(r - l), pixel);
         }
     };
-    if (count == 0 && t.pitch == t.width) {
-        FillPixels(t.pixels, static_cast<std::size_t>(t.width) * static_cast<std::size_t>(t.height), pixel);
-    } else if (count == 0) {
-        fill(0, 0, t.width, t.height);
+    if (count == 0) {
+        RenderTarget().ClearAll(pixel);
     }
     for (DWORD i = 0; i < count; ++i) {
         fill(rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2);
@@ -349,25 +347,29 @@ HRESULT SoftwareDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCou
     RasterState state;
     state.cull = cull == D3DCULL_CW ? CullWinding::Clockwise : cull == D3DCULL_CCW ? CullWinding::CounterClockwise : CullWinding::None;
     state.flatShade = renderStates_[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
-    const RasterTarget target = RenderTarget().Target();
+    SoftwareSurface& surface = RenderTarget();
 
     for (std::size_t i = 0; i < primitiveCount; ++i) {
         if (type == D3DPT_TRIANGLELIST) {
-            DrawTriangle(target, vertex(3 * i), vertex(3 * i + 1), vertex(3 * i + 2), state);
+            DrawTriangle(surface.Target(), vertex(3 * i), vertex(3 * i + 1), vertex(3 * i + 2), state);
         } else if (type == D3DPT_TRIANGLESTRIP) {
             // Every other triangle of a strip runs the other way round; swapping its last two
             // vertices gives all of them the winding of the first (for culling) and keeps each
             // triangle's first vertex first (for flat shading).
+            PixelBox box;
+            std::uint16_t pixel = 0;
             if (i % 2 == 0 && i + 1 < primitiveCount &&
-                DrawStripQuadAsBox(target, vertex(i), vertex(i + 1), vertex(i + 2), vertex(i + 3), state)) {
+                StripQuadBox(surface.Extent(), vertex(i), vertex(i + 1), vertex(i + 2), vertex(i + 3), state, &box,
+                             &pixel)) {
+                surface.DrawBox(box, pixel);
                 ++i;  // both triangles of the quad are drawn
             } else if (i % 2 == 0) {
-                DrawTriangle(target, vertex(i), vertex(i + 1), vertex(i + 2), state);
+                DrawTriangle(surface.Target(), vertex(i), vertex(i + 1), vertex(i + 2), state);
             } else {
-                DrawTriangle(target, vertex(i), vertex(i + 2), vertex(i + 1), state);
+                DrawTriangle(surface.Target(), vertex(i), vertex(i + 2), vertex(i + 1), state);
             }
         } else {
-            DrawTriangle(target, vertex(i + 1), vertex(i + 2), vertex(0), state);
+            DrawTriangle(surface.Target(), vertex(i + 1), vertex(i + 2), vertex(0), state);
         }
     }
     return D3D_OK;

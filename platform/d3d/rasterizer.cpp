@@ -311,8 +311,8 @@ void DrawTriangle(const RasterTarget& target, const RasterVertex& v0, const Rast
 
 // ---- Boxes ----
 
-bool DrawStripQuadAsBox(const RasterTarget& target, const RasterVertex& v0, const RasterVertex& v1,
-                        const RasterVertex& v2, const RasterVertex& v3, const RasterState& state) {
+bool StripQuadBox(const RasterTarget& target, const RasterVertex& v0, const RasterVertex& v1, const RasterVertex& v2,
+                  const RasterVertex& v3, const RasterState& state, PixelBox* box, std::uint16_t* pixel) {
     // Corners in either strip order: v0 and v3 opposite, v1 and v2 opposite, sides on the axes.
     const bool columnsFirst = v0.x == v1.x && v2.x == v3.x && v0.y == v2.y && v1.y == v3.y;
     const bool rowsFirst = v0.y == v1.y && v2.y == v3.y && v0.x == v2.x && v1.x == v3.x;
@@ -331,6 +331,8 @@ bool DrawStripQuadAsBox(const RasterTarget& target, const RasterVertex& v0, cons
                                             (v0.diffuse & rgbMask) != (v3.diffuse & rgbMask)))) {
         return false;
     }
+    *box = PixelBox{};
+    *pixel = D3DColorToR5G6B5(v0.diffuse);
     if (target.pixels == nullptr || target.width <= 0 || target.height <= 0) {
         return true;
     }
@@ -345,14 +347,31 @@ bool DrawStripQuadAsBox(const RasterTarget& target, const RasterVertex& v0, cons
     // The top-left rule on a rectangle: centres on its top and left sides are in, on its right
     // and bottom sides out; the diagonal the triangles share gives each pixel on it to one of them.
     const FixedPoint a = Snap(v0.x, v0.y), b = Snap(v3.x, v3.y);
-    const std::int64_t left = std::max<std::int64_t>(CeilDiv(std::min(a.x, b.x), kOne), 0);
-    const std::int64_t right = std::min<std::int64_t>(CeilDiv(std::max(a.x, b.x), kOne), target.width);
-    const std::int64_t top = std::max<std::int64_t>(CeilDiv(std::min(a.y, b.y), kOne), 0);
-    const std::int64_t bottom = std::min<std::int64_t>(CeilDiv(std::max(a.y, b.y), kOne), target.height);
-    const std::uint16_t pixel = D3DColorToR5G6B5(v0.diffuse);
-    for (std::int64_t y = top; y < bottom && left < right; ++y) {
-        FillPixels(target.pixels + y * target.pitch + left, static_cast<std::size_t>(right - left), pixel);
+    box->left = static_cast<int>(std::max<std::int64_t>(CeilDiv(std::min(a.x, b.x), kOne), 0));
+    box->right = static_cast<int>(std::min<std::int64_t>(CeilDiv(std::max(a.x, b.x), kOne), target.width));
+    box->top = static_cast<int>(std::max<std::int64_t>(CeilDiv(std::min(a.y, b.y), kOne), 0));
+    box->bottom = static_cast<int>(std::min<std::int64_t>(CeilDiv(std::max(a.y, b.y), kOne), target.height));
+    return true;
+}
+
+void FillPixelBox(const RasterTarget& target, const PixelBox& box, std::uint16_t pixel) {
+    if (box.Empty()) {
+        return;
     }
+    for (int y = box.top; y < box.bottom; ++y) {
+        FillPixels(target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch + box.left,
+                   static_cast<std::size_t>(box.right - box.left), pixel);
+    }
+}
+
+bool DrawStripQuadAsBox(const RasterTarget& target, const RasterVertex& v0, const RasterVertex& v1,
+                        const RasterVertex& v2, const RasterVertex& v3, const RasterState& state) {
+    PixelBox box;
+    std::uint16_t pixel = 0;
+    if (!StripQuadBox(target, v0, v1, v2, v3, state, &box, &pixel)) {
+        return false;
+    }
+    FillPixelBox(target, box, pixel);
     return true;
 }
 

@@ -43,10 +43,24 @@ struct RasterState {
 void DrawTriangle(const RasterTarget& target, const RasterVertex& v0, const RasterVertex& v1,
                   const RasterVertex& v2, const RasterState& state);
 
-// Draws the two triangles a strip makes of four vertices (v0 v1 v2, then v1 v3 v2) in one go when
-// together they are an axis-aligned rectangle of one colour: the same pixels as the two triangles,
-// filled row by row as one box. Returns false, having drawn nothing, for any other four vertices;
-// the caller then draws the two triangles.
+// Pixels from (left, top) to (right, bottom), right and bottom exclusive.
+struct PixelBox {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool Empty() const { return left >= right || top >= bottom; }
+};
+
+// Whether the two triangles a strip makes of four vertices (v0 v1 v2, then v1 v3 v2) together are
+// an axis-aligned rectangle of one colour. If they are, *box is set to exactly the pixels the two
+// triangles would draw, cut to the target (empty when culled or of no area), and *pixel to their
+// colour; false for any other four vertices.
+bool StripQuadBox(const RasterTarget& target, const RasterVertex& v0, const RasterVertex& v1, const RasterVertex& v2,
+                  const RasterVertex& v3, const RasterState& state, PixelBox* box, std::uint16_t* pixel);
+
+// Fills a box that lies inside the target.
+void FillPixelBox(const RasterTarget& target, const PixelBox& box, std::uint16_t pixel);
+
+// StripQuadBox, then the box filled: the same pixels as the two triangles, filled row by row.
+// Returns false, having drawn nothing, when the vertices are not such a rectangle.
 bool DrawStripQuadAsBox(const RasterTarget& target, const RasterVertex& v0, const RasterVertex& v1,
                         const RasterVertex& v2, const RasterVertex& v3, const RasterState& state);
 

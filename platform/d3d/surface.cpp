@@ -74,6 +74,7 @@ HRESULT SoftwareSurface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWOR
     if (r.left < 0 || r.top < 0 || r.left >= r.right || r.top >= r.bottom || r.right > width_ || r.bottom > height_) {
         return D3DERR_INVALIDCALL;
     }
+    heldClear_.Resolve(Extent());
     locked->Pitch = static_cast<INT_PTR>(width_) * static_cast<INT_PTR>(sizeof(std::uint16_t));
     locked->pBits = pixels_.data() + static_cast<std::size_t>(r.top) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(r.left);
     locked_ = true;
@@ -95,6 +96,7 @@ HRESULT SoftwareSurface::GetDC(HDC* dc) {
     if (dc == nullptr || !lockable_ || Busy()) {
         return D3DERR_INVALIDCALL;
     }
+    heldClear_.Resolve(Extent());
     dc_ = CreateSurfaceDC(PixelTarget{pixels_.data(), width_, height_, width_});
     *dc = dc_;
     return dc_ != nullptr ? D3D_OK : D3DERR_INVALIDCALL;
@@ -107,6 +109,22 @@ HRESULT SoftwareSurface::ReleaseDC(HDC dc) {
     DeleteSurfaceDC(dc_);
     dc_ = nullptr;
     return D3D_OK;
+}
+
+void SoftwareSurface::ClearAll(std::uint16_t pixel) {
+    // Whoever holds a lock or a DC writes straight into the pixels, in order with this clear.
+    if (Busy()) {
+        const RasterTarget t = Target();
+        FillPixelBox(t, PixelBox{0, 0, t.width, t.height}, pixel);
+        return;
+    }
+    heldClear_.Hold(pixel);
+}
+
+void SoftwareSurface::DrawBox(const PixelBox& box, std::uint16_t pixel) {
+    if (!heldClear_.DrawBox(Extent(), box, pixel)) {
+        FillPixelBox(Target(), box, pixel);
+    }
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/d3d/pending_clear.h"
 #include "platform/d3d/rasterizer.h"
 #include "platform/d3d9.h"
 
@@ -38,7 +39,18 @@ public:
     HRESULT GetDC(HDC* dc) override;
     HRESULT ReleaseDC(HDC dc) override;
 
-    RasterTarget Target() { return {pixels_.data(), width_, height_, width_}; }
+    // The pixels to read or draw into, with any held-back clear filled in first.
+    RasterTarget Target() {
+        heldClear_.Resolve(Extent());
+        return Extent();
+    }
+    // The pixels as they are, a held-back clear not filled in: for their size and place only.
+    RasterTarget Extent() { return {pixels_.data(), width_, height_, width_}; }
+    // Clears all the pixels to one value. While nobody holds the pixels (no lock, no DC) the
+    // clear is held back until they are next used, so boxes drawn before then are written once.
+    void ClearAll(std::uint16_t pixel);
+    // Draws a box inside the surface in one colour, over a held-back clear when there is one.
+    void DrawBox(const PixelBox& box, std::uint16_t pixel);
     int Width() const { return width_; }
     int Height() const { return height_; }
     D3DPOOL Pool() const { return pool_; }
@@ -59,6 +71,7 @@ private:
     bool locked_ = false;
     HDC dc_ = nullptr;
     std::vector<std::uint16_t> pixels_;
+    PendingClear heldClear_;
 };
 
 }  // namespace platform

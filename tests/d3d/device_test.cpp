@@ -290,6 +290,54 @@ TEST_F(DeviceTest, DrawingThroughTheDcLandsInTheSurface) {
     EXPECT_EQ(At(pixels, 702, 501), 0xf800);
 }
 
+// A clear is held back until the pixels are next used; whatever uses them in between must see
+// them as if it had been done at once, and drawing already under way keeps its order with it.
+TEST_F(DeviceTest, ClearThenBoxesThenAnyUseSeesTheClearDone) {
+    const D3DCOLOR red = 0xffff0000, green = 0xff00ff00;
+    ASSERT_EQ(device_->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE), D3D_OK);
+    ASSERT_EQ(device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE), D3D_OK);
+    // Bars over a white clear, then a triangle, which needs the clear in place beneath it.
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xffffffff, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device_->BeginScene(), D3D_OK);
+    const std::vector<Vertex> bar = {V(10, 0, red), V(10, 600, red), V(20, 0, red), V(20, 600, red)};
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, bar.data(), sizeof(Vertex)), D3D_OK);
+    const std::vector<Vertex> triangle = {V(15, 100, green), V(40, 100, green), V(15, 120, green)};
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle.data(), sizeof(Vertex)), D3D_OK);
+    ASSERT_EQ(device_->EndScene(), D3D_OK);
+    auto pixels = ReadBackBuffer(device_);
+    EXPECT_EQ(At(pixels, 9, 300), 0xffff);
+    EXPECT_EQ(At(pixels, 10, 300), 0xf800);
+    EXPECT_EQ(At(pixels, 19, 0), 0xf800);
+    EXPECT_EQ(At(pixels, 20, 599), 0xffff);
+    EXPECT_EQ(At(pixels, 15, 100), 0x07e0);
+    EXPECT_EQ(At(pixels, 30, 101), 0x07e0);
+
+    // A clear while a DC is out lands at once, under what the DC draws after it.
+    IDirect3DSurface9* back = nullptr;
+    ASSERT_EQ(device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+    HDC dc = nullptr;
+    ASSERT_EQ(back->GetDC(&dc), D3D_OK);
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff004080, 1.0f, 0), D3D_OK);
+    HBRUSH brush = CreateSolidBrush(0x000000ff);
+    const RECT box{700, 500, 703, 502};
+    FillRect(dc, &box, brush);
+    DeleteObject(brush);
+    ASSERT_EQ(back->ReleaseDC(dc), D3D_OK);
+    pixels = ReadPixels(back);
+    EXPECT_EQ(At(pixels, 701, 501), 0xf800);
+    EXPECT_EQ(At(pixels, 699, 501), 0x0210);
+
+    // A box drawn over a held-back clear, then the pixels locked: both are there.
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device_->BeginScene(), D3D_OK);
+    ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, bar.data(), sizeof(Vertex)), D3D_OK);
+    ASSERT_EQ(device_->EndScene(), D3D_OK);
+    pixels = ReadPixels(back);
+    back->Release();
+    EXPECT_EQ(At(pixels, 701, 501), 0x0000);
+    EXPECT_EQ(At(pixels, 12, 501), 0xf800);
+}
+
 TEST_F(DeviceTest, UpdateSurfaceCopiesFromSystemMemoryToTheBackBuffer) {
     IDirect3DSurface9* offscreen = nullptr;
     ASSERT_EQ(device_->CreateOffscreenPlainSurface(kW, kH, D3DFMT_R5G6B5, D3DPOOL_SYSTEMMEM, &offscreen, nullptr), D3D_OK);
