@@ -46,6 +46,11 @@ void OnOutputFocus(bool gained);
 void OnRendererReset();
 void OnDisplaysChanged(bool removed);
 
+// ---- sdl_x_window.cpp ----
+
+// The X window (XID) an SDL window is drawn in; 0 when SDL does not run on X11.
+std::uint32_t XWindowOf(SDL_Window* window);
+
 // ---- sdl_dialog_window.cpp ----
 
 bool OpenDialogWindow(int width, int height, const char* title, std::string* error);
@@ -79,5 +84,9 @@ bool EnsureStreamingTexture(SDL_Renderer* renderer, SDL_Texture** texture, int w
 // Uploads an R5G6B5 picture (pitch in pixels) into the texture, expanding each channel by bit
 // replication; false when the texture cannot be locked.
 bool UploadPicture(SDL_Texture* texture, const std::uint16_t* pixels, int width, int height, int pitch);
+// Expands an R5G6B5 picture (pitch in pixels) into XRGB8888 words (targetPitch in words) by bit
+// replication.
+void ExpandToXrgb(const std::uint16_t* pixels, int width, int height, int pitch, std::uint32_t* target,
+                  int targetPitch);
 
 }  // namespace platform::sdl

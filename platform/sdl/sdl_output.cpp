@@ -2,8 +2,12 @@
 // frames paced by the retrace, and the loss and recovery of the output.
 //
 // Sections: placement (which way a size takes over the screen), the renderer
-// and its retrace, presenting and pacing, loss and recovery, open and close.
+// and its retrace, presenting and pacing, the X Present path, loss and
+// recovery, presenting through SDL's renderer, open and close.
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -12,6 +16,7 @@
 #include "platform/core/resource_data.h"
 #include "platform/sdl/retrace_grid.h"
 #include "platform/sdl/sdl_internal.h"
+#include "platform/sdl/x_present.h"
 #include "platform/user32.h"
 #include "resources/resource_ids.h"
 
@@ -36,10 +41,15 @@ struct Output {
     bool lost = false;              // since the last open: minimised, deactivated, reset or display gone
     bool focusLost = false;         // focus went elsewhere and has not come back
     bool waitsForRetrace = false;   // the renderer's present waits for a real retrace
+    bool xPresent = false;          // frames go through the X Present extension, not the renderer
     std::uint64_t measureStartNs = 0;  // the first present after (re)opening, to check the claim above
     std::uint64_t measuredFrames = 0;
 };
 Output g_output;
+// The refresh period the X server reported, measured once per process (0: not measured).
+double g_measuredPeriodUs = 0;
+// The presentation path has been named on standard error.
+bool g_pathAnnounced = false;
 // Where presents wait when no real retrace can be waited for; kept while no output is open too,
 // so a lost device's presents are paced as well.
 RetraceGrid g_grid = StartRetraceGrid(0, 0);
@@ -219,9 +229,90 @@ void ShowTexture() {
     }
 }
 
-// ---- Loss and recovery ----
-
 bool Minimised() { return (SDL_GetWindowFlags(g_output.window) & SDL_WINDOW_MINIMIZED) != 0; }
+
+// ---- The X Present path ----
+
+constexpr unsigned kMeasuredRefreshes = 50;
+
+// Whether the X Present path may be tried; OSTRIVAN_X_PRESENT=off keeps to SDL's renderer.
+bool XPresentAllowed(std::string* reason) {
+    const char* setting = std::getenv("OSTRIVAN_X_PRESENT");
+    if (setting != nullptr && std::strcmp(setting, "off") == 0) {
+        *reason = "OSTRIVAN_X_PRESENT=off";
+        return false;
+    }
+    return true;
+}
+
+// A display whose mode reports no rate (Xvfb's) runs at the rate the server's refresh shows.
+void ApplyMeasuredRate() {
+    if (g_output.refreshHz == 0 && g_measuredPeriodUs > 0) {
+        g_output.refreshHz = static_cast<unsigned>(std::lround(1e6 / g_measuredPeriodUs));
+    }
+}
+
+// Starts the X Present path on the output's window; false with *reason where it cannot run.
+bool StartXPresent(std::string* reason) {
+    if (!XPresentAllowed(reason)) {
+        return false;
+    }
+    const std::uint32_t xWindow = XWindowOf(g_output.window);
+    if (xWindow == 0) {
+        *reason = "the display is not an X server";
+        return false;
+    }
+    if (!OpenXPresent(xWindow, static_cast<int>(g_output.mode.width), static_cast<int>(g_output.mode.height),
+                      reason)) {
+        return false;
+    }
+    // Measured before the first frame, from the server's own refresh counts and times.
+    if (g_measuredPeriodUs == 0 && !MeasureXRefreshPeriod(kMeasuredRefreshes, &g_measuredPeriodUs)) {
+        g_measuredPeriodUs = 0;
+    }
+    g_output.xPresent = true;
+    ApplyMeasuredRate();
+    g_grid = StartRetraceGrid(MonotonicNs(), g_output.refreshHz);
+    return true;
+}
+
+// Shows one frame through X Present; false when the output is lost.
+bool PresentThroughX(const std::uint16_t* pixels, int width, int height, int pitch) {
+    if (Minimised()) {
+        g_output.lost = true;
+    }
+    if (g_output.lost || pixels == nullptr) {
+        // Nothing is shown: the frames already queued are let finish, and this one waits a period.
+        FinishXFrames();
+        timing::FrameShown(timing::CurrentPresent(), timing::Shown{});
+        WaitOneSimulatedRetrace();
+        return !g_output.lost;
+    }
+    if (!PresentXFrame(pixels, width, height, pitch, timing::CurrentPresent())) {
+        // The server stopped answering: the output is gone; Reset opens it again.
+        g_output.lost = true;
+        return false;
+    }
+    return !g_output.lost;
+}
+
+// Says once, on standard error, which way frames reach the screen.
+void AnnouncePath(const std::string& fallbackReason) {
+    if (g_pathAnnounced) {
+        return;
+    }
+    g_pathAnnounced = true;
+    if (g_output.xPresent) {
+        std::fprintf(stderr, "ostrivan: presenting through X Present (%s), paced by the display's refresh\n",
+                     XPresentSharesMemory() ? "shared memory" : "over the connection");
+    } else {
+        std::fprintf(stderr, "ostrivan: presenting through SDL's renderer (%s): X Present is not used: %s\n",
+                     g_output.waitsForRetrace ? "renderer vsync" : "paced by a timer", fallbackReason.c_str());
+    }
+    std::fflush(stderr);
+}
+
+// ---- Loss and recovery ----
 
 // Whether the output can be taken back now: shown, focused, and its size still has its place.
 bool CanTakeBack() {
@@ -264,11 +355,16 @@ bool PresentThroughRenderer(const std::uint16_t* pixels, int width, int height, 
 }
 
 // How this output presents, for the timing log.
-void NoteOutputPath() {
-    const unsigned hz = PacingRefreshHz(g_output.refreshHz);
+void NoteOutputPath(unsigned reportedHz) {
+    const char* path = g_output.xPresent ? "present" : g_output.waitsForRetrace ? "renderer vsync" : "timer";
+    if (g_measuredPeriodUs > 0) {
+        timing::NoteOutput(timing::OutputInfo{g_output.mode.width, g_output.mode.height, reportedHz, path,
+                                              g_measuredPeriodUs,
+                                              "measured over " + std::to_string(kMeasuredRefreshes) + " refreshes"});
+        return;
+    }
     timing::NoteOutput(timing::OutputInfo{
-        g_output.mode.width, g_output.mode.height, g_output.refreshHz,
-        g_output.waitsForRetrace ? "renderer vsync" : "timer", 1e6 / hz,
+        g_output.mode.width, g_output.mode.height, reportedHz, path, 1e6 / PacingRefreshHz(g_output.refreshHz),
         g_output.refreshHz != 0 ? "the mode's rate" : "60 Hz assumed: the mode reports no rate"});
 }
 
@@ -305,15 +401,23 @@ bool OpenOutput(const DisplayMode& mode, std::string* error) {
         return false;
     }
     SetOutputIcon(g_output.window);
-    if (!TakeOverScreen(area, error) || !CreateRenderer(error)) {
+    if (!TakeOverScreen(area, error)) {
         CloseOutput();
         return false;
     }
-    NoteOutputPath();
+    const unsigned reportedHz = g_output.refreshHz;
+    std::string fallbackReason;
+    if (!StartXPresent(&fallbackReason) && !CreateRenderer(error)) {
+        CloseOutput();
+        return false;
+    }
+    NoteOutputPath(reportedHz);
+    AnnouncePath(fallbackReason);
     return true;
 }
 
 void CloseOutput() {
+    CloseXPresent();
     DestroyRenderer();
     if (g_output.window != nullptr) {
         SDL_DestroyWindow(g_output.window);
@@ -323,6 +427,9 @@ void CloseOutput() {
 }
 
 bool PresentOutput(const std::uint16_t* pixels, int width, int height, int pitch) {
+    if (g_output.xPresent) {
+        return PresentThroughX(pixels, width, height, pitch);  // reports each frame as the server does
+    }
     const bool shown = PresentThroughRenderer(pixels, width, height, pitch);
     // SDL's renderer does not say when a frame reached the screen.
     timing::FrameShown(timing::CurrentPresent(), timing::Shown{});
@@ -347,9 +454,19 @@ bool ReopenOutput() {
     if (status != OutputStatus::Restorable) {
         return status == OutputStatus::Ok;
     }
-    DestroyRenderer();
     SDL_Rect area{};
     std::string error;
+    if (g_output.xPresent) {
+        // The window and its pixmaps stay; only the screen is taken back.
+        if (!PlaceOutput(g_output.mode, &g_output.placement, &area) || !TakeOverScreen(area, &error)) {
+            return false;
+        }
+        ApplyMeasuredRate();
+        g_grid = StartRetraceGrid(MonotonicNs(), g_output.refreshHz);
+        g_output.lost = false;
+        return true;
+    }
+    DestroyRenderer();
     if (!PlaceOutput(g_output.mode, &g_output.placement, &area) || !TakeOverScreen(area, &error) ||
         !CreateRenderer(&error)) {
         return false;
@@ -359,6 +476,13 @@ bool ReopenOutput() {
 }
 
 std::string DescribeOutput() {
+    if (g_output.xPresent) {
+        const char* placements[] = {"desktop", "mode switch", "span"};
+        return std::string("X Present ") + (XPresentSharesMemory() ? "through shared memory" : "over the connection") +
+               ", " + placements[static_cast<int>(g_output.placement)] + ", paced by the server's refresh at " +
+               std::to_string(PacingRefreshHz(g_output.refreshHz)) + " Hz" +
+               (g_measuredPeriodUs > 0 ? " (measured " + std::to_string(std::lround(g_measuredPeriodUs)) + " us)" : "");
+    }
     if (g_output.renderer == nullptr) {
         return "no output";
     }

@@ -47,17 +47,21 @@ bool UploadPicture(SDL_Texture* texture, const std::uint16_t* pixels, int width,
     if (SDL_LockTexture(texture, nullptr, &locked, &lockedPitch) != 0) {
         return false;
     }
+    ExpandToXrgb(pixels, width, height, pitch, static_cast<std::uint32_t*>(locked), lockedPitch / 4);
+    SDL_UnlockTexture(texture);
+    return true;
+}
+
+void ExpandToXrgb(const std::uint16_t* pixels, int width, int height, int pitch, std::uint32_t* target,
+                  int targetPitch) {
     const ExpansionTable& expand = Expansion();
     for (int y = 0; y < height; ++y) {
         const std::uint16_t* source = pixels + static_cast<std::ptrdiff_t>(y) * pitch;
-        auto* target = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(locked) +
-                                                        static_cast<std::ptrdiff_t>(y) * lockedPitch);
+        std::uint32_t* row = target + static_cast<std::ptrdiff_t>(y) * targetPitch;
         for (int x = 0; x < width; ++x) {
-            target[x] = expand[source[x]];
+            row[x] = expand[source[x]];
         }
     }
-    SDL_UnlockTexture(texture);
-    return true;
 }
 
 }  // namespace platform::sdl
