@@ -16,8 +16,9 @@ const char* const kCsvHeader =
 namespace {
 
 // Rows are small and come 60 or more a second: a large buffer keeps writing them off the frame's
-// path (one system call every few hundred frames).
+// path.
 constexpr std::size_t kBufferBytes = 64 * 1024;
+constexpr std::uint64_t kFlushIntervalUs = 1'000'000;
 
 const char* ModeName(ShownMode mode) {
     switch (mode) {
@@ -140,6 +141,15 @@ void TimingLog::Add(const FrameRow& row) {
                                row.timeCodeMs, row.beginUs, row.callUs, row.returnUs, missed);
     }
     Write(line, static_cast<std::size_t>(length));
+    // Once a second the log reaches its file, so a run can be watched (tail -f) and a killed run
+    // keeps most of its log; one system call a second costs nothing a frame.
+    if (file_ != nullptr && row.returnUs - lastFlushUs_ >= kFlushIntervalUs) {
+        lastFlushUs_ = row.returnUs;
+        errno = 0;
+        if (std::fflush(file_) != 0) {
+            Fail();
+        }
+    }
 
     // The gap before this frame: between the refreshes that showed the two where both are known,
     // else between the returns of their Presents.

@@ -97,6 +97,7 @@ private:
     std::string path_;
     bool failed_ = false;
     bool headerWritten_ = false;
+    std::uint64_t lastFlushUs_ = 0;
     OutputInfo output_;
     bool haveOutput_ = false;
 

@@ -7,9 +7,11 @@
 #  2. The program stopped (SIGSTOP) for 300 ms: the next frame is marked with the refreshes it
 #     missed, and the summary line on standard output says the same.
 #  3. OSTRIVAN_X_PRESENT=off: SDL's renderer presents, the log has no refresh counts.
-# A machine shared with other work misses refreshes by itself (a 2-core machine at load 8 missed
-# up to 10 % of them), so the pacing checks allow up to 20 %, and the tool's rate is checked against the rate the server
-# showed the frames at (exactly 60.0 only when no refresh was missed).
+# The log's truth is checked exactly: refresh counts always advance, each frame's missed column is
+# the refreshes its count skipped, the summary matches the log, the tool's rate is the rate the
+# server showed the frames at (60.0 when no refresh was missed). How many refreshes the program
+# makes depends on the machine: a 2-core machine at load 10 missed up to a third of them, idle it
+# misses none, so only half of the steps must be single refreshes.
 # Usage: timing_present.sh PATH_TO_ostrivan
 . "$(dirname "$0")/e2e_common.sh"
 run_inside_xvfb "$@"
@@ -22,9 +24,9 @@ FAILED=0
 DIALOG_W=335
 DIALOG_H=101
 
-# run_logged NAME SECONDS STALL [VARIABLE=VALUE]: runs the program with a timing log NAME.csv, starts
-# the output from the dialog, lets it run SECONDS (stopped for 300 ms midway when STALL is "stall")
-# and ends it with Escape. Prints the exit status.
+# run_logged NAME FRAMES STALL [VARIABLE=VALUE]: runs the program with a timing log NAME.csv, starts
+# the output from the dialog, lets it run until the log has FRAMES frames (stopped for 300 ms after
+# 2 seconds when STALL is "stall") and ends it with Escape. Returns the exit status.
 run_logged() {
     env OSTRIVAN_PLATFORM=sdl OSTRIVAN_TIMING_LOG="$work/$1.csv" ${4:-} "$program" >"$work/$1.out" 2>"$work/$1.err" &
     pid=$!
@@ -40,14 +42,18 @@ run_logged() {
         return 1
     fi
     if [ "$3" = stall ]; then
-        sleep $(($2 / 2))
+        sleep 2
         kill -STOP "$pid"
         sleep 0.3
         kill -CONT "$pid"
-        sleep $(($2 / 2))
-    else
-        sleep "$2"
     fi
+    # The log reaches its file once a second: run until it has $2 frames (or a minute has passed).
+    tries=600
+    while [ "$(grep -c '^[0-9]' "$work/$1.csv" 2>/dev/null || true)" -lt "$2" ] && [ "$tries" -gt 0 ] &&
+        kill -0 "$pid" 2>/dev/null; do
+        sleep 0.1
+        tries=$((tries - 1))
+    done
     xdotool key Escape
     wait_for_exit "$pid" 20
 }
@@ -74,7 +80,7 @@ check_summary() {
 }
 
 # 1. The Present path, 300 frames after the first 30.
-run_logged present 8 || fail present "exit status $?"
+run_logged present 340 || fail present "exit status $?"
 grep -qx "# path: present" "$work/present.csv" || fail present "not presented through X Present"
 grep -q "^ostrivan: presenting through X Present" "$work/present.err" || fail present "the path is not named on standard error"
 period=$(sed -n 's/^# refresh period: \([0-9.]*\) us (measured over 50 refreshes)$/\1/p' "$work/present.csv")
@@ -84,8 +90,8 @@ echo "present: $report"
 [ "$(field "$report" frames)" = 300 ] && [ "$(field "$report" steps)" = 300 ] ||
     fail present "not 300 frames with refresh counts"
 # Never two frames in one refresh (the checker refuses a count that does not advance); one refresh
-# a frame for all but the frames the machine itself was too busy for.
-[ "$(field "$report" consecutive)" -ge 240 ] || fail present "refresh counts not consecutive"
+# a frame for most frames (the rest are the machine's own misses, each marked in the log).
+[ "$(field "$report" consecutive)" -ge 150 ] || fail present "refresh counts not consecutive"
 between "$(field "$report" ust_per_refresh)" 16333 17000 || fail present "the server's refresh is not 16.67 ms within 2 %"
 # The tool's own rate (its 500 ms windows, from the time codes) is the rate the server showed the
 # frames at; with no refresh missed, that is 60.0.
@@ -98,7 +104,7 @@ fi
 check_summary present
 
 # 2. A stall shows as missed refreshes at the frame after it, in the log and in the summary.
-run_logged stall 4 stall || fail stall "exit status $?"
+run_logged stall 200 stall || fail stall "exit status $?"
 report=$(awk -f "$check" "$work/stall.csv") || fail stall "$report"
 echo "stall: $report"
 worst=$(field "$report" max_missed)
@@ -110,12 +116,12 @@ grep -q "worst gap [0-9]* us ($((worst + 1)) refreshes) before frame $frame$" "$
 check_summary stall
 
 # 3. The fallback: SDL's renderer, no refresh counts, the run still works.
-run_logged fallback 2 "" OSTRIVAN_X_PRESENT=off || fail fallback "exit status $?"
+run_logged fallback 60 "" OSTRIVAN_X_PRESENT=off || fail fallback "exit status $?"
 grep -Eqx "# path: (timer|renderer vsync)" "$work/fallback.csv" || fail fallback "not presented through the renderer"
 grep -q "X Present is not used: OSTRIVAN_X_PRESENT=off" "$work/fallback.err" || fail fallback "the fallback is not named"
 report=$(awk -f "$check" "$work/fallback.csv") || fail fallback "$report"
 echo "fallback: $report"
-[ "$(field "$report" frames)" -ge 30 ] && [ "$(field "$report" steps)" = 0 ] ||
+[ "$(field "$report" frames)" -ge 60 ] && [ "$(field "$report" steps)" = 0 ] ||
     fail fallback "expected frames without refresh counts"
 check_summary fallback
 exit "$FAILED"
