@@ -177,7 +177,8 @@ TEST(VirtualScript, MalformedLinesAreRejectedWithTheirNumber) {
 TEST(VirtualScript, NulAndHugeWordsAreShownEscapedAndCut) {
     Script script;
     std::string error;
-    EXPECT_FALSE(ParseScript(std::string("dialog key Re\0turn\n", 21), &script, &error));
+    constexpr char kWithNul[] = "dialog key Re\0turn\n";
+    EXPECT_FALSE(ParseScript(std::string(kWithNul, sizeof kWithNul - 1), &script, &error));
     EXPECT_EQ(error, "OSTRIVAN_SCRIPT line 1: unknown key 'Re\\x00turn'");
     EXPECT_FALSE(ParseScript("at 1 " + std::string(200000, 'k') + "\n", &script, &error));
     EXPECT_EQ(error, "OSTRIVAN_SCRIPT line 1: unknown event '" + std::string(61, 'k') +
