@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/core/pixels.h"
 #include "platform/gdi/font_cache.h"
 #include "platform/gdi/surface_dc.h"
@@ -50,22 +54,57 @@ inline std::uint16_t Unspread(std::uint32_t value) {
     return static_cast<std::uint16_t>((value & 0xF81Fu) | ((value >> 16) & 0x07E0u));
 }
 
-// Pixels weighted between the colour (spread) and what they hold, by weights 1 to full - 1.
+// One pixel weighted between the colour (spread) and what it holds. Exact for every weight from
+// 0 (the pixel unchanged) to full (the colour): each channel becomes
+// floor((colour * a + pixel * (full - a)) / full), and the spread keeps the channels apart.
+inline std::uint16_t BlendPixel(std::uint16_t pixel, std::uint32_t a, std::uint32_t source) {
+    const std::uint32_t mixed = (source * a + Spread(pixel) * (kGlyphAlphaFull - a)) >> 5;
+    return Unspread(mixed & kSpreadMask);
+}
+
 inline void BlendPixels(std::uint16_t* pixel, const std::uint8_t* alpha, long long n, std::uint32_t source) {
     for (long long i = 0; i < n; ++i) {
-        const std::uint32_t a = alpha[i];
-        const std::uint32_t mixed = (source * a + Spread(pixel[i]) * (kGlyphAlphaFull - a)) >> 5;
-        pixel[i] = Unspread(mixed & kSpreadMask);
+        pixel[i] = BlendPixel(pixel[i], alpha[i], source);
     }
+}
+
+// BlendPixels eight at a time where the processor has 128-bit integer vectors: the same
+// per-channel arithmetic in 16-bit lanes (the largest product, 63 * 32, fits), so the same pixels.
+inline void BlendPixelsWide(std::uint16_t* pixel, const std::uint8_t* alpha, long long n, std::uint16_t colour) {
+    long long i = 0;
+#if defined(__SSE2__)
+    const __m128i red = _mm_set1_epi16(static_cast<short>(colour >> 11));
+    const __m128i green = _mm_set1_epi16(static_cast<short>((colour >> 5) & 63));
+    const __m128i blue = _mm_set1_epi16(static_cast<short>(colour & 31));
+    const __m128i full = _mm_set1_epi16(kGlyphAlphaFull);
+    const __m128i low5 = _mm_set1_epi16(31), low6 = _mm_set1_epi16(63);
+    for (; i + 8 <= n; i += 8) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixel + i));
+        const __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(alpha + i)),
+                                            _mm_setzero_si128());
+        const __m128i keep = _mm_sub_epi16(full, a);
+        const __m128i r = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(red, a), _mm_mullo_epi16(_mm_srli_epi16(d, 11), keep)), 5);
+        const __m128i g = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(green, a), _mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(d, 5), low6), keep)),
+            5);
+        const __m128i b = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(blue, a), _mm_mullo_epi16(_mm_and_si128(d, low5), keep)), 5);
+        const __m128i out = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(r, 11), _mm_slli_epi16(g, 5)), b);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixel + i), out);
+    }
+#endif
+    BlendPixels(pixel + i, alpha + i, n - i, Spread(colour));
 }
 
 // Draws a glyph with its top-left corner at (x, y), the colour weighted by its coverage.
 // A weight of 0 leaves the pixel exactly as it was; full weight writes the colour exactly.
-// Only the glyph's runs are visited: solid ones are filled, blended ones mixed pixel by pixel.
+// Only the glyph's inked columns are visited: a row of many short runs is blended whole, eight
+// pixels at a time; otherwise its solid runs are filled and its blended runs mixed.
 inline void BlendGlyph(const PixelTarget& target, const GlyphBitmap& glyph, long long x, long long y,
                        const ClipBox& clip, std::uint16_t colour) {
     const ClipBox box = Intersect(clip, {x, y, x + glyph.width, y + glyph.rows});
-    if (box.Empty() || glyph.rowRuns.empty()) {
+    if (box.Empty() || glyph.rowInk.empty()) {
         return;
     }
     const std::uint32_t source = Spread(colour);
@@ -74,6 +113,15 @@ inline void BlendGlyph(const PixelTarget& target, const GlyphBitmap& glyph, long
     for (long long row = box.top; row < box.bottom; ++row) {
         const auto r = static_cast<std::size_t>(row - y);
         const std::uint8_t* alpha = glyph.alpha.data() + r * static_cast<std::size_t>(glyph.width);
+        const GlyphBitmap::RowInk& ink = glyph.rowInk[r];
+        if (ink.blendWhole) {
+            const long long from = std::max<long long>(ink.start, first);
+            const long long to = std::min<long long>(ink.end, end);
+            if (from < to) {
+                BlendPixelsWide(PixelAt(target, x + from, row), alpha + from, to - from, colour);
+            }
+            continue;
+        }
         for (std::uint32_t i = glyph.rowRuns[r]; i < glyph.rowRuns[r + 1]; ++i) {
             const GlyphRun& run = glyph.runs[i];
             const long long from = std::max<long long>(run.start, first);

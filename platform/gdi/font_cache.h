@@ -38,6 +38,14 @@ struct GlyphBitmap {
     // The rows as runs, left to right: row r's are runs[rowRuns[r]] up to runs[rowRuns[r + 1]].
     std::vector<GlyphRun> runs;
     std::vector<std::uint32_t> rowRuns;  // rows + 1 entries once indexed; empty before
+    // Each row's inked columns [start, end) (empty when start >= end), and whether the row is
+    // cheaper blended whole, eight pixels at a time, than run by run (many short runs).
+    struct RowInk {
+        int start;
+        int end;
+        bool blendWhole;
+    };
+    std::vector<RowInk> rowInk;  // rows entries once indexed
 };
 
 class FontInstance {

@@ -104,6 +104,7 @@ bool RasterizeGlyph(FaceEntry& entry, std::uint64_t serial, const SizeMetrics& s
 void IndexGlyphRuns(GlyphBitmap& glyph) {
     glyph.runs.clear();
     glyph.rowRuns.assign(1, 0);
+    glyph.rowInk.clear();
     for (int row = 0; row < glyph.rows; ++row) {
         const std::uint8_t* alpha = glyph.alpha.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(glyph.width);
         int column = 0;
@@ -120,6 +121,22 @@ void IndexGlyphRuns(GlyphBitmap& glyph) {
             glyph.runs.push_back(GlyphRun{start, column - start, solid});
         }
         glyph.rowRuns.push_back(static_cast<std::uint32_t>(glyph.runs.size()));
+
+        // Rough costs in instructions: a run costs its setup and each blended pixel its mixing;
+        // blending the whole inked stretch costs a few per group of eight pixels.
+        const std::uint32_t first = glyph.rowRuns[glyph.rowRuns.size() - 2], last = glyph.rowRuns.back();
+        GlyphBitmap::RowInk ink{0, 0, false};
+        if (first != last) {
+            ink.start = glyph.runs[first].start;
+            ink.end = glyph.runs[last - 1].start + glyph.runs[last - 1].length;
+            int byRuns = 0;
+            for (std::uint32_t i = first; i < last; ++i) {
+                byRuns += 20 + (glyph.runs[i].solid ? glyph.runs[i].length / 8 : 10 * glyph.runs[i].length);
+            }
+            const int whole = 30 * ((ink.end - ink.start + 7) / 8);
+            ink.blendWhole = whole < byRuns;
+        }
+        glyph.rowInk.push_back(ink);
     }
 }
 

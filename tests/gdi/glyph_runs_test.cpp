@@ -1,8 +1,10 @@
-// Glyphs drawn from their runs against the plain per-pixel blend of their weights: the same
-// pixels at every placement, including glyphs cut by the surface's edges and by a clip box.
+// Glyphs drawn from their runs, or whole rows eight pixels at a time, against the plain per-pixel
+// blend of their weights: the same pixels at every placement, including glyphs cut by the
+// surface's edges and by a clip box.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/gdi/blend.h"
 #include "platform/gdi/glyph_rasterizer.h"
@@ -62,6 +64,10 @@ GlyphBitmap TestGlyph() {
 
 TEST(GlyphRuns, EveryPlacementMatchesThePerPixelBlend) {
     const GlyphBitmap glyph = TestGlyph();
+    // Both ways of drawing a row are in play: whole (row 3's many short runs) and run by run.
+    ASSERT_EQ(glyph.rowInk.size(), static_cast<std::size_t>(glyph.rows));
+    EXPECT_TRUE(glyph.rowInk[3].blendWhole);
+    EXPECT_FALSE(glyph.rowInk[2].blendWhole);
     constexpr int kWidth = 13, kHeight = 4;
     const std::uint16_t colour = 0xF81F;
     const ClipBox clips[] = {{0, 0, kWidth, kHeight}, {3, 1, 9, 3}};
@@ -77,6 +83,27 @@ TEST(GlyphRuns, EveryPlacementMatchesThePerPixelBlend) {
                                                      << ", " << clip.top << ") to (" << clip.right << ", "
                                                      << clip.bottom << ")";
             }
+        }
+    }
+}
+
+// Every pixel value under every weight, for colours with each channel at its ends and between:
+// the eight-at-a-time blend gives what the one-at-a-time blend gives.
+TEST(GlyphRuns, WideBlendMatchesThePixelBlendEverywhere) {
+    const std::uint16_t colours[] = {0x0000, 0xFFFF, 0xF800, 0x07E0, 0x001F, 0x0210, 0x8410, 0x7BEF};
+    std::vector<std::uint16_t> wide(65536 + 5), one(65536 + 5);
+    std::vector<std::uint8_t> alpha(wide.size());
+    for (std::uint16_t colour : colours) {
+        for (std::uint32_t a = 0; a <= kGlyphAlphaFull; ++a) {
+            for (std::size_t i = 0; i < wide.size(); ++i) {
+                wide[i] = one[i] = static_cast<std::uint16_t>(i);
+                alpha[i] = static_cast<std::uint8_t>((a + i / 65536) % (kGlyphAlphaFull + 1));
+            }
+            platform::gdi::BlendPixelsWide(wide.data(), alpha.data(), static_cast<long long>(wide.size()), colour);
+            for (std::size_t i = 0; i < one.size(); ++i) {
+                one[i] = platform::gdi::BlendPixel(one[i], alpha[i], platform::gdi::Spread(colour));
+            }
+            ASSERT_EQ(wide, one) << "colour " << colour << " weight " << a;
         }
     }
 }
