@@ -1,0 +1,171 @@
+// The frame log: 60 lines in two columns of 30, the 30 newest written and the 30 after them
+// empty. The newest line is the last written one before the empty run; the lines before it
+// count down by one a line.
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "reader/pattern_readers.h"
+
+namespace reader {
+namespace {
+
+enum class LineState { Empty, Partial, Full };
+
+struct LogLayout {
+    FontSize font;
+    int rowHeight = 0, charWidth = 0, advance = 0, width = 0;
+    cv::Point2d LineTopLeft(int line) const {
+        const int column = line < 30 ? 0 : width / 2;
+        return {static_cast<double>(column + charWidth), static_cast<double>((line % 30) * rowHeight)};
+    }
+};
+
+std::optional<unsigned> ReadCounter(const ScreenView& view, const LogLayout& layout, int line, const Options& options) {
+    const LineRead read = ReadLine(view, Ink::DarkOnLight, {layout.font, layout.LineTopLeft(line), "ddddd"});
+    if (!Confident(read, options)) {
+        return std::nullopt;
+    }
+    return static_cast<unsigned>(std::stoul(read.text));
+}
+
+}  // namespace
+
+Finding ReadFrameLog(const ScreenView& view, const Options& options) {
+    LogLayout layout;
+    layout.width = view.width();
+    const int height = view.height();
+    layout.rowHeight = height / 30;
+    layout.charWidth = layout.width / 60;
+    layout.font = {layout.rowHeight, layout.charWidth};
+    layout.advance = MeasureFont(layout.font).advance;
+
+    // How much ink each line holds, measured where "Warning" can never lie: the left column's
+    // first 18 characters and the right column's last 20.
+    std::array<double, 60> ink{};
+    for (int column = 0; column < 2; ++column) {
+        const double left = column * (layout.width / 2) + layout.charWidth + (column == 0 ? 0 : 6 * layout.advance);
+        const double chars = column == 0 ? 18 : 20;
+        const cv::Mat strip = InkSample(view, Ink::DarkOnLight, cv::Rect2d(left, 0, chars * layout.advance, 30.0 * layout.rowHeight),
+                                        cv::Size(static_cast<int>(chars * 3), 30 * 6));
+        for (int row = 0; row < 30; ++row) {
+            ink[static_cast<std::size_t>(column * 30 + row)] = cv::mean(strip.rowRange(row * 6, row * 6 + 6))[0];
+        }
+    }
+    const double emptiest = *std::min_element(ink.begin(), ink.end());
+    const double fullest = *std::max_element(ink.begin(), ink.end());
+    if (fullest - emptiest < 0.04) {
+        return Finding::Refused("no log lines to read");
+    }
+    std::array<LineState, 60> state{};
+    bool partial = false;
+    for (std::size_t i = 0; i < 60; ++i) {
+        const double level = (ink[i] - emptiest) / (fullest - emptiest);
+        state[i] = level > 0.62 ? LineState::Full : level < 0.3 ? LineState::Empty : LineState::Partial;
+        partial = partial || state[i] == LineState::Partial;
+    }
+
+    auto at = [&](int line) { return state[static_cast<std::size_t>((line + 60) % 60)]; };
+    if (partial) {
+        // A line half written is the next frame's line seen during the same exposure.
+        Finding blended;
+        blended.status = Status::Blended;
+        blended.reason = "a log line half written: two frames exposed together";
+        for (int line = 0; line < 60; ++line) {
+            if (at(line) == LineState::Full && at(line + 1) == LineState::Partial) {
+                if (const auto counter = ReadCounter(view, layout, line, options)) {
+                    if ((static_cast<unsigned>(line) + 100000u - *counter) % 20u == 0) {
+                        blended.blendedFirst = counter;
+                    }
+                }
+            }
+        }
+        return blended;
+    }
+
+    // The newest line: the last written one before an empty one. Lines left from an earlier
+    // showing of the log can make more than one such place; the newest is the highest count.
+    int newest = -1;
+    unsigned newestCounter = 0;
+    for (int line = 0; line < 60; ++line) {
+        if (at(line) != LineState::Full || at(line + 1) != LineState::Empty) {
+            continue;
+        }
+        const auto counter = ReadCounter(view, layout, line, options);
+        if (!counter) {
+            return Finding::Refused("log line digits not clear enough to read (out of focus, too small or hidden)");
+        }
+        if (newest < 0 || *counter > newestCounter) {
+            newest = line;
+            newestCounter = *counter;
+        }
+    }
+    if (newest < 0) {
+        return Finding::Refused("no newest log line (no written line is followed by an empty one)");
+    }
+    if ((static_cast<unsigned>(newest) + 100000u - newestCounter) % 20u != 0) {
+        return Finding::Refused("counter " + std::to_string(newestCounter) + " does not fit its log line " +
+                                std::to_string(newest));
+    }
+    // The lines before the newest must count down one a line; lines hidden under "Warning" or
+    // not yet written are passed over, but a line that disagrees refuses the reading.
+    int confirmed = 0;
+    for (int back = 1; back <= 2; ++back) {
+        if (at(newest - back) != LineState::Full) {
+            break;
+        }
+        const auto earlier = ReadCounter(view, layout, (newest - back + 60) % 60, options);
+        if (!earlier) {
+            continue;
+        }
+        if ((*earlier + static_cast<unsigned>(back)) % 100000u != newestCounter) {
+            return Finding::Refused("log lines not consecutive: " + std::to_string(*earlier) + " before " +
+                                    std::to_string(newestCounter));
+        }
+        ++confirmed;
+    }
+    if (confirmed == 0 && at(newest - 1) == LineState::Full) {
+        return Finding::Refused("the line before the newest cannot be read to confirm it");
+    }
+
+    const cv::Point2d topLeft = layout.LineTopLeft(newest);
+    const LineRead timeLine =
+        ReadLine(view, Ink::DarkOnLight, {layout.font, {topLeft.x + 6 * layout.advance, topLeft.y}, "dd:dd:dd.ddd"});
+    if (!Confident(timeLine, options)) {
+        return Finding::Refused("time code not clear enough to read (out of focus, too small or hidden)");
+    }
+    const auto timeMs = ParseTimeCode(timeLine.text);
+    if (!timeMs) {
+        return Finding::Refused("the time code read is not a time: " + timeLine.text);
+    }
+    const RateRead rate = ReadRate(view, Ink::DarkOnLight, options, [&](const std::string& digits) {
+        return LineSpec{layout.font, {topLeft.x + 19 * layout.advance, topLeft.y}, "fps:" + digits};
+    });
+    if (!rate.confident || !rate.tenths) {
+        return Finding::Refused("frame rate not clear enough to read");
+    }
+
+    Finding finding;
+    finding.status = Status::Read;
+    finding.counter = newestCounter;
+    finding.timeMs = timeMs;
+    // The log prints the rate from the first frame on, 0.0 before it is measured.
+    finding.fpsTenths = rate.tenths;
+    // "Warning" is the only red on the log: large dark-red letters across the centre.
+    const cv::Mat centre = view.Sample(cv::Rect2d(0.4 * layout.width, 0.5 * height - height / 30.0, 0.2 * layout.width,
+                                                  height / 15.0),
+                                       cv::Size(80, 20));
+    int reddish = 0;
+    for (int y = 0; y < centre.rows; ++y) {
+        for (int x = 0; x < centre.cols; ++x) {
+            const cv::Vec3b p = centre.at<cv::Vec3b>(y, x);
+            reddish += (p[2] > p[1] + 40 && p[2] > p[0] + 40) ? 1 : 0;
+        }
+    }
+    finding.warning = reddish > static_cast<int>(0.04 * centre.total());
+    return finding;
+}
+
+}  // namespace reader

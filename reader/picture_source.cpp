@@ -1,0 +1,71 @@
+#include "reader/picture_source.h"
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/videoio.hpp>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sys/stat.h>
+
+namespace reader {
+
+SourceResult ReadPictures(const std::string& path, const PictureSink& sink) {
+    SourceResult result;
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) {
+        result.error = std::strerror(errno);
+        return result;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        result.error = "is a folder, not a picture or video";
+        return result;
+    }
+    if (!std::ifstream(path, std::ios::binary).good()) {
+        result.error = "cannot be opened for reading";
+        return result;
+    }
+    if (info.st_size == 0) {
+        result.error = "is empty";
+        return result;
+    }
+    try {
+        // The image decoders recognise their formats by the file's first bytes, not its name.
+        if (cv::haveImageReader(path)) {
+            const cv::Mat picture = cv::imread(path, cv::IMREAD_COLOR);
+            if (picture.empty()) {
+                result.error = "picture cannot be decoded (truncated or corrupt)";
+                return result;
+            }
+            result.pictures = 1;
+            sink(0, false, picture);
+            return result;
+        }
+        cv::VideoCapture video(path, cv::CAP_FFMPEG);
+        if (!video.isOpened()) {
+            result.error = "not a picture or video that can be decoded";
+            return result;
+        }
+        cv::Mat frame;
+        while (video.read(frame)) {
+            if (frame.empty()) {
+                break;
+            }
+            if (frame.type() != CV_8UC3) {
+                result.error = "video frames are not in a colour format that can be read";
+                return result;
+            }
+            if (!sink(result.pictures++, true, frame)) {
+                break;
+            }
+        }
+        if (result.pictures == 0) {
+            result.error = "video holds no frame that can be decoded";
+        }
+    } catch (const cv::Exception& e) {
+        result.error = std::string("cannot be decoded: ") + e.err;
+    }
+    return result;
+}
+
+}  // namespace reader

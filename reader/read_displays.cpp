@@ -1,0 +1,175 @@
+// ReadDisplays: find the screens, view each one upright, tell its pattern and hand it to that
+// pattern's reader; then name the displays by where they sit.
+#include "reader/read_displays.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+#include "reader/pattern_readers.h"
+#include "reader/screen_finder.h"
+
+namespace reader {
+namespace {
+
+// Screens are laid out this many screen pixels high: the patterns' fonts and positions are
+// computed for that size, as the tool computes them for the real one.
+constexpr int kScreenHeight = 768;
+// Below this many picture pixels of text cell height, digits cannot be told apart reliably.
+constexpr double kSmallestCell = 9.0;
+
+// The text cell the pattern's digits use, in screen pixels, to judge whether they can be read.
+double DigitCellHeight(Pattern pattern, int width, int height) {
+    switch (pattern) {
+        case Pattern::ClockDial:
+            return std::min(width, height) / 2 / 5;
+        case Pattern::FrameLog:
+            return height / 30;
+        case Pattern::MovingBars:
+            return height / 16;
+        case Pattern::Unknown:
+            break;
+    }
+    return 0;
+}
+
+void NamePositions(std::vector<DisplayReading>* displays) {
+    auto centre = [](const DisplayReading& d) {
+        cv::Point2f c(0, 0);
+        for (const auto& p : d.quad) {
+            c += p * 0.25f;
+        }
+        return c;
+    };
+    if (displays->size() == 1) {
+        (*displays)[0].position = "centre";
+        return;
+    }
+    float spreadX = 0, spreadY = 0;
+    for (const auto& a : *displays) {
+        for (const auto& b : *displays) {
+            spreadX = std::max(spreadX, std::abs(centre(a).x - centre(b).x));
+            spreadY = std::max(spreadY, std::abs(centre(a).y - centre(b).y));
+        }
+    }
+    const bool sideBySide = spreadX >= spreadY;
+    std::sort(displays->begin(), displays->end(), [&](const DisplayReading& a, const DisplayReading& b) {
+        return sideBySide ? centre(a).x < centre(b).x : centre(a).y < centre(b).y;
+    });
+    for (std::size_t i = 0; i < displays->size(); ++i) {
+        if (displays->size() == 2) {
+            (*displays)[i].position = sideBySide ? (i == 0 ? "left" : "right") : (i == 0 ? "top" : "bottom");
+        } else {
+            (*displays)[i].position = (sideBySide ? "left-" : "top-") + std::to_string(i + 1);
+        }
+    }
+}
+
+DisplayReading ReadScreen(const cv::Mat& bgr, const std::array<cv::Point2f, 4>& corners, const Options& options) {
+    DisplayReading display;
+    display.quad = corners;
+    const ScreenView view(bgr, corners, kScreenHeight);
+    const int overviewHeight = 240;
+    const cv::Mat overview =
+        view.Sample(cv::Rect2d(0, 0, view.width(), view.height()),
+                    cv::Size(std::max(1, static_cast<int>(std::lround(overviewHeight * view.aspect()))), overviewHeight));
+    display.pattern = ClassifyPattern(overview);
+    if (display.pattern == Pattern::Unknown) {
+        display.reason = "no test pattern recognised on the screen";
+        return display;
+    }
+    const double cell = DigitCellHeight(display.pattern, view.width(), view.height()) * view.pictureScale();
+    if (cell < kSmallestCell) {
+        display.reason = "too small: its text is " + std::to_string(static_cast<int>(cell)) + " pixels high";
+        return display;
+    }
+    Finding finding;
+    switch (display.pattern) {
+        case Pattern::ClockDial:
+            finding = ReadClockDial(view, overview, options);
+            break;
+        case Pattern::FrameLog:
+            finding = ReadFrameLog(view, options);
+            break;
+        case Pattern::MovingBars:
+            finding = ReadMovingBars(view, overview, options);
+            break;
+        case Pattern::Unknown:
+            break;
+    }
+    display.status = finding.status;
+    display.reason = finding.reason;
+    if (finding.status == Status::Read) {
+        display.counter = finding.counter;
+        display.timeMs = finding.timeMs;
+        display.fpsTenths = finding.fpsTenths;
+        display.warning = finding.warning;
+    } else if (finding.status == Status::Blended) {
+        display.blendedFirst = finding.blendedFirst;
+    }
+    return display;
+}
+
+}  // namespace
+
+std::vector<DisplayReading> ReadDisplays(const cv::Mat& picture, const Options& options) {
+    std::vector<DisplayReading> displays;
+    if (picture.empty() || picture.type() != CV_8UC3) {
+        return displays;
+    }
+    for (const ScreenQuad& screen : FindScreens(picture, options.minScreenArea)) {
+        if (screen.cutOff) {
+            // Only a region that shows a pattern is a display cut off; the rest is the room.
+            // Its inner part only, so that no bezel or room at its sides joins in.
+            cv::Rect box = cv::Rect(cv::Point(screen.corners[0]), cv::Point(screen.corners[2])) &
+                           cv::Rect(0, 0, picture.cols, picture.rows);
+            box = cv::Rect(box.x + box.width / 10, box.y + box.height / 10, box.width * 8 / 10, box.height * 8 / 10);
+            if (box.width < 8 || box.height < 8) {
+                continue;
+            }
+            cv::Mat overview;
+            cv::resize(picture(box), overview, cv::Size(160, std::max(8, 160 * box.height / box.width)), 0, 0, cv::INTER_AREA);
+            if (ClassifyPattern(overview) == Pattern::Unknown) {
+                continue;
+            }
+            DisplayReading display;
+            display.pattern = ClassifyPattern(overview);
+            display.quad = screen.corners;
+            display.reason = "cut off at the picture's edge";
+            displays.push_back(display);
+            continue;
+        }
+        displays.push_back(ReadScreen(picture, screen.corners, options));
+    }
+    NamePositions(&displays);
+    return displays;
+}
+
+const char* PatternName(Pattern pattern) {
+    switch (pattern) {
+        case Pattern::ClockDial:
+            return "clock";
+        case Pattern::FrameLog:
+            return "log";
+        case Pattern::MovingBars:
+            return "bars";
+        case Pattern::Unknown:
+            break;
+    }
+    return "unknown";
+}
+
+const char* StatusName(Status status) {
+    switch (status) {
+        case Status::Read:
+            return "read";
+        case Status::Blended:
+            return "blended";
+        case Status::Unreadable:
+            break;
+    }
+    return "unreadable";
+}
+
+}  // namespace reader

@@ -1,0 +1,52 @@
+// The reader's one entry call: every display of one picture, where it is and what it shows.
+// A display is either read (every number checked against what the same picture shows in
+// another way), seen blended (two frames exposed together) or unreadable, with the reason; a
+// caller can never take a refused display for a reading, since its numbers are simply absent.
+#pragma once
+
+#include <opencv2/core.hpp>
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace reader {
+
+enum class Pattern { Unknown, ClockDial, FrameLog, MovingBars };
+enum class Status { Read, Blended, Unreadable };
+
+struct Options {
+    // Displays whose screen covers fewer picture pixels than this are not looked at.
+    double minScreenArea = 2500.0;
+    // The least template agreement a digit needs, and the least lead over the second-best digit.
+    double minDigitScore = 0.55;
+    double minDigitMargin = 0.2;
+};
+
+struct DisplayReading {
+    // Corners of the screen in picture pixels: top-left, top-right, bottom-right, bottom-left.
+    std::array<cv::Point2f, 4> quad{};
+    Status status = Status::Unreadable;
+    std::string reason;  // why the display is unreadable or blended; empty when read
+    Pattern pattern = Pattern::Unknown;
+    std::string position;  // "left", "right", "top", "bottom" or "centre", from where it sits
+    // Present only when status is Read.
+    std::optional<unsigned> counter;       // 0..99999
+    std::optional<unsigned> timeMs;        // the time code in milliseconds
+    std::optional<unsigned> fpsTenths;     // the rate in tenths of frames per second; absent when not shown
+    bool warning = false;
+    // For a blended display: the two consecutive counters whose frames lie over each other, when
+    // the picture's structure shows them; the numbers are not a reading.
+    std::optional<unsigned> blendedFirst;
+};
+
+// Finds and reads every display in a BGR picture (8 bits a channel). Never throws for any
+// picture content; an empty picture yields no displays. Displays come sorted by position:
+// left to right, or top to bottom when stacked.
+std::vector<DisplayReading> ReadDisplays(const cv::Mat& bgr, const Options& options = {});
+
+const char* PatternName(Pattern pattern);
+const char* StatusName(Status status);
+
+}  // namespace reader

@@ -1,0 +1,23 @@
+// Finding the screens: the lit picture of a display is a bright quadrilateral surrounded by
+// its dark bezel or a dark room, so every non-dark region that is a filled quadrilateral is a
+// candidate screen.
+#pragma once
+
+#include <opencv2/core.hpp>
+
+#include <array>
+#include <vector>
+
+namespace reader {
+
+struct ScreenQuad {
+    std::array<cv::Point2f, 4> corners;  // top-left, top-right, bottom-right, bottom-left
+    bool cutOff = false;                 // the region runs into the picture's edge
+};
+
+// The screens of a BGR picture, refined to sub-pixel corners. Regions smaller than minArea
+// picture pixels are left out. A region that touches the picture's edge and would be a screen
+// if it were whole is returned with cutOff set and its visible bounding corners.
+std::vector<ScreenQuad> FindScreens(const cv::Mat& bgr, double minArea);
+
+}  // namespace reader

@@ -1,0 +1,210 @@
+#include "reader/text_line.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace reader {
+namespace {
+
+constexpr char kDigits[] = "0123456789";
+
+struct Match {
+    double score = -1.0;
+    cv::Point at;
+};
+
+// Best placement of a template inside a window of the sample.
+Match BestIn(const cv::Mat& sample, const cv::Mat& glyph, const cv::Rect& window) {
+    const cv::Rect clipped = window & cv::Rect(0, 0, sample.cols, sample.rows);
+    if (clipped.width < glyph.cols || clipped.height < glyph.rows) {
+        return {};
+    }
+    cv::Mat scores;
+    cv::matchTemplate(sample(clipped), glyph, scores, cv::TM_CCOEFF_NORMED);
+    double best = 0;
+    cv::Point at;
+    cv::minMaxLoc(scores, nullptr, &best, nullptr, &at);
+    if (!std::isfinite(best)) {
+        return {};
+    }
+    return {best, at + clipped.tl()};
+}
+
+}  // namespace
+
+int MatchCellHeight(const ScreenView& view, const FontSize& font) {
+    const double seen = MeasureFont(font).cellHeight * view.pictureScale();
+    return std::clamp(static_cast<int>(std::lround(seen)), 16, 32);
+}
+
+cv::Mat InkSample(const ScreenView& view, Ink ink, const cv::Rect2d& area, const cv::Size& size) {
+    const cv::Mat bgr = view.Sample(area, size);
+    std::vector<cv::Mat> channels;
+    cv::split(bgr, channels);
+    cv::Mat brightest = cv::max(cv::max(channels[0], channels[1]), channels[2]);
+    cv::Mat result;
+    // Every ground the dark text stands on (white, red, green, blue) has one full channel, and
+    // the dial's white text is the only thing brighter than its blue in every channel's maximum.
+    brightest.convertTo(result, CV_32F, ink == Ink::DarkOnLight ? -1.0 / 255.0 : 1.0 / 255.0,
+                        ink == Ink::DarkOnLight ? 1.0 : 0.0);
+    return result;
+}
+
+LineRead ReadLine(const ScreenView& view, Ink ink, const LineSpec& spec) {
+    LineRead read;
+    read.text = spec.layout;
+    const FontMetrics metrics = MeasureFont(spec.font);
+    const int cell = MatchCellHeight(view, spec.font);
+    const double scale = static_cast<double>(cell) / metrics.cellHeight;
+    const int n = static_cast<int>(spec.layout.size());
+    const double advance = metrics.advance * scale;
+    // The sample holds one spare cell on either side and a little above and below.
+    const cv::Rect2d area(spec.topLeft.x - metrics.advance, spec.topLeft.y - 0.4 * metrics.cellHeight,
+                          (n + 2) * metrics.advance, 1.8 * metrics.cellHeight);
+    const cv::Size size(std::max(1, static_cast<int>(std::lround(area.width * scale))),
+                        std::max(1, static_cast<int>(std::lround(area.height * scale))));
+    const cv::Mat sample = InkSample(view, ink, area, size);
+
+    // Digits are matched on the box their ink shares, not the whole cell: the empty margins of
+    // the cell agree for every digit and would only narrow the lead of the right one.
+    std::array<cv::Mat, 10> digits;
+    cv::Rect inkBox;
+    for (int d = 0; d < 10; ++d) {
+        digits[static_cast<std::size_t>(d)] = RenderInk(spec.font, std::string(1, kDigits[d]), scale);
+        cv::Mat inked;
+        cv::compare(digits[static_cast<std::size_t>(d)], 0.1, inked, cv::CMP_GT);
+        const cv::Rect box = cv::boundingRect(inked);
+        inkBox = inkBox.area() == 0 ? box : (inkBox | box);
+    }
+    const cv::Rect cellBox(0, 0, digits[0].cols, digits[0].rows);
+    inkBox = cv::Rect(inkBox.x - 1, inkBox.y - 1, inkBox.width + 2, inkBox.height + 2) & cellBox;
+    if (inkBox.area() == 0) {
+        inkBox = cellBox;
+    }
+    for (auto& digit : digits) {
+        digit = digit(inkBox).clone();
+    }
+    auto nominal = [&](int i) {
+        return cv::Point(static_cast<int>(std::lround((i + 1) * advance)), static_cast<int>(std::lround(0.4 * cell)));
+    };
+
+    // First pass: where does the line really sit? Each cell finds its best fit within a wide
+    // window; the median displacement is the line's.
+    std::vector<int> dxs, dys;
+    const int wideX = std::max(2, static_cast<int>(0.4 * advance)), wideY = std::max(2, static_cast<int>(0.3 * cell));
+    for (int i = 0; i < n; ++i) {
+        const char c = spec.layout[static_cast<std::size_t>(i)];
+        if (c == ' ') {
+            continue;
+        }
+        const cv::Point at = nominal(i);
+        Match best;
+        auto consider = [&](const cv::Mat& glyph, cv::Point origin) {
+            const Match m = BestIn(sample, glyph, cv::Rect(origin.x - wideX, origin.y - wideY, glyph.cols + 2 * wideX,
+                                                           glyph.rows + 2 * wideY));
+            if (m.score > best.score) {
+                best = m;
+            }
+        };
+        if (c == 'd') {
+            for (const auto& glyph : digits) {
+                consider(glyph, at + inkBox.tl());
+            }
+            best.at -= inkBox.tl();
+        } else {
+            consider(RenderInk(spec.font, std::string(1, c), scale), at);
+        }
+        if (best.score > 0.3) {
+            dxs.push_back(best.at.x - at.x);
+            dys.push_back(best.at.y - at.y);
+        }
+    }
+    if (dxs.empty()) {
+        return read;
+    }
+    std::nth_element(dxs.begin(), dxs.begin() + static_cast<long>(dxs.size() / 2), dxs.end());
+    std::nth_element(dys.begin(), dys.begin() + static_cast<long>(dys.size() / 2), dys.end());
+    const cv::Point shift(dxs[dxs.size() / 2], dys[dys.size() / 2]);
+
+    // Second pass: every cell at the line's own place, allowing a pixel or two for the
+    // perspective's residue.
+    const int narrow = std::max(2, static_cast<int>(0.1 * advance));
+    read.worstDigit = 1.0;
+    read.worstMargin = 1.0;
+    double letterSum = 0.0;
+    int letterCount = 0;
+    for (int i = 0; i < n; ++i) {
+        const char c = spec.layout[static_cast<std::size_t>(i)];
+        if (c == ' ') {
+            continue;
+        }
+        const cv::Point at = nominal(i) + shift + (c == 'd' ? inkBox.tl() : cv::Point());
+        auto scoreOf = [&](const cv::Mat& glyph) {
+            return BestIn(sample, glyph, cv::Rect(at.x - narrow, at.y - narrow, glyph.cols + 2 * narrow,
+                                                  glyph.rows + 2 * narrow))
+                .score;
+        };
+        if (c == 'd') {
+            double best = -1.0, second = -1.0;
+            int which = 0;
+            for (int d = 0; d < 10; ++d) {
+                const double s = scoreOf(digits[static_cast<std::size_t>(d)]);
+                if (s > best) {
+                    second = best;
+                    best = s;
+                    which = d;
+                } else if (s > second) {
+                    second = s;
+                }
+            }
+            read.text[static_cast<std::size_t>(i)] = kDigits[which];
+            read.worstDigit = std::min(read.worstDigit, best);
+            // The lead is judged against what the second best leaves unexplained, so that a sharp
+            // picture's small but clear lead counts as much as a soft picture's larger one.
+            read.worstMargin = std::min(read.worstMargin, (best - second) / std::max(1e-3, 1.0 - second));
+        } else {
+            letterSum += std::max(0.0, scoreOf(RenderInk(spec.font, std::string(1, c), scale)));
+            ++letterCount;
+        }
+    }
+    read.letters = letterCount > 0 ? letterSum / letterCount : 1.0;
+
+    // Column ink over the cell's height, the ground taken from the emptiest columns.
+    const cv::Rect cellRows(0, std::clamp(shift.y + static_cast<int>(0.4 * cell), 0, sample.rows - 1), sample.cols,
+                            std::min(cell, sample.rows - std::clamp(shift.y + static_cast<int>(0.4 * cell), 0, sample.rows - 1)));
+    cv::Mat columns;
+    cv::reduce(sample(cellRows), columns, 0, cv::REDUCE_AVG);
+    std::vector<float> sorted(columns.begin<float>(), columns.end<float>());
+    std::sort(sorted.begin(), sorted.end());
+    const double ground = sorted[sorted.size() / 10];
+    auto inkOf = [&](double from, double to) {
+        const int a = std::clamp(static_cast<int>(std::lround(from)) + shift.x, 0, columns.cols);
+        const int b = std::clamp(static_cast<int>(std::lround(to)) + shift.x, 0, columns.cols);
+        return b > a ? cv::mean(columns.colRange(a, b))[0] - ground : 0.0;
+    };
+    const double text = inkOf(advance, (n + 1) * advance);
+    if (text > 1e-3) {
+        // The spare cells' inner halves: the outer halves may hold the neighbouring text.
+        read.spill = std::max(inkOf(0.4 * advance, advance), inkOf((n + 1) * advance, (n + 1.6) * advance)) / text;
+    }
+    return read;
+}
+
+double WordScore(const ScreenView& view, Ink ink, const FontSize& font, const cv::Point2d& topLeft,
+                 const std::string& word) {
+    const FontMetrics metrics = MeasureFont(font);
+    const int cell = MatchCellHeight(view, font);
+    const double scale = static_cast<double>(cell) / metrics.cellHeight;
+    const cv::Mat glyph = RenderInk(font, word, scale);
+    const double marginX = 0.5 * metrics.advance, marginY = 0.25 * metrics.cellHeight;
+    const cv::Rect2d area(topLeft.x - marginX, topLeft.y - marginY, metrics.advance * word.size() + 2 * marginX,
+                          metrics.cellHeight + 2 * marginY);
+    const cv::Size size(static_cast<int>(std::lround(area.width * scale)), static_cast<int>(std::lround(area.height * scale)));
+    const cv::Mat sample = InkSample(view, ink, area, size);
+    return BestIn(sample, glyph, cv::Rect(0, 0, sample.cols, sample.rows)).score;
+}
+
+}  // namespace reader

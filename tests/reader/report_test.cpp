@@ -1,0 +1,123 @@
+// The lag between two readings, its statistics, and the records scripts read.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "reader/lag.h"
+#include "reader/report.h"
+
+namespace {
+
+using reader::DisplayReading;
+
+DisplayReading Reading(const char* position, unsigned counter, unsigned timeMs) {
+    DisplayReading d;
+    d.status = reader::Status::Read;
+    d.position = position;
+    d.pattern = reader::Pattern::ClockDial;
+    d.counter = counter;
+    d.timeMs = timeMs;
+    d.fpsTenths = 600;
+    return d;
+}
+
+TEST(Lag, TakesTheShortWayRoundBothWraps) {
+    const struct {
+        unsigned counterA, timeA, counterB, timeB;
+        int ms, frames;
+    } cases[] = {
+        {120, 2000, 118, 1966, 34, 2},
+        {118, 1966, 120, 2000, -34, -2},
+        {1, 10, 99999, 359999990, 20, 2},  // counter past 99999, time code past 99:59:59.999
+        {500, 8333, 500, 8333, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const auto lag = reader::LagOf({Reading("left", c.counterA, c.timeA), Reading("right", c.counterB, c.timeB)});
+        ASSERT_TRUE(lag.has_value());
+        EXPECT_EQ(lag->ms, c.ms);
+        EXPECT_EQ(lag->frames, c.frames);
+    }
+    DisplayReading refused;
+    refused.position = "right";
+    EXPECT_FALSE(reader::LagOf({Reading("left", 1, 2), refused}).has_value());
+    EXPECT_FALSE(reader::LagOf({Reading("centre", 1, 2)}).has_value());
+}
+
+TEST(Lag, SummaryOverPictures) {
+    reader::LagStatistics statistics;
+    // Lags of 17, 33, 33, 50 ms (1, 2, 2, 3 frames) and one picture without a lag.
+    for (const auto& [behind, frames] : {std::pair{17u, 1u}, {33u, 2u}, {33u, 2u}, {50u, 3u}}) {
+        statistics.Add({Reading("left", 100, 5000), Reading("right", 100 - frames, 5000 - behind)});
+    }
+    statistics.Add({Reading("left", 100, 5000)});
+    const reader::LagSummary s = statistics.Summary();
+    EXPECT_EQ(s.pictures, 5);
+    EXPECT_EQ(s.read, 4);
+    EXPECT_DOUBLE_EQ(s.mean, 33.25);
+    EXPECT_DOUBLE_EQ(s.median, 33.0);
+    EXPECT_NEAR(s.deviation, 13.475, 0.001);
+    EXPECT_EQ(s.minimum, 17);
+    EXPECT_EQ(s.maximum, 50);
+    EXPECT_EQ(s.framesHistogram, (std::map<int, int>{{1, 1}, {2, 2}, {3, 1}}));
+    EXPECT_EQ(s.first, "left");
+    EXPECT_EQ(s.second, "right");
+}
+
+std::string Captured(const std::function<void(std::FILE*)>& write) {
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&buffer, &size);
+    write(out);
+    std::fclose(out);
+    std::string text(buffer, size);
+    std::free(buffer);
+    return text;
+}
+
+TEST(Report, RecordsForScripts) {
+    DisplayReading refused;
+    refused.position = "right";
+    refused.reason = "two ticks lit: two frames exposed together";
+    refused.status = reader::Status::Blended;
+    const std::string csv = Captured([&](std::FILE* out) {
+        reader::Report report(reader::ReportFormat::Csv, out);
+        report.Picture("a,\"b\".jpg", 0, false, {Reading("left", 42, 3723004), refused});
+        report.FileError("gone.png", "No such file or directory");
+        report.Finish({});
+    });
+    EXPECT_EQ(csv,
+              "file,picture,display,pattern,status,counter,time_ms,time_code,fps,warning,lag_ms,lag_frames,reason\n"
+              "\"a,\"\"b\"\".jpg\",0,left,clock,read,42,3723004,01:02:03.004,60.0,0,,,\n"
+              "\"a,\"\"b\"\".jpg\",0,right,unknown,blended,,,,,,,,two ticks lit: two frames exposed together\n"
+              "gone.png,,,,unreadable,,,,,,,,No such file or directory\n");
+
+    const std::string json = Captured([&](std::FILE* out) {
+        reader::Report report(reader::ReportFormat::Json, out);
+        report.Picture("v\n.mp4", 3, true, {Reading("top", 10, 166), Reading("bottom", 8, 133)});
+        reader::LagStatistics statistics;
+        statistics.Add({Reading("top", 10, 166), Reading("bottom", 8, 133)});
+        report.Finish(statistics.Summary());
+    });
+    EXPECT_NE(json.find("\"file\": \"v\\n.mp4\", \"picture\": 3, \"display\": \"top\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"lag_ms\": -33, \"lag_frames\": -2"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"lag_ms\": 33, \"lag_frames\": 2"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"behind\": \"bottom\", \"ahead\": \"top\""), std::string::npos) << json;
+    EXPECT_EQ(json.substr(json.size() - 3), "}}\n");
+}
+
+TEST(Report, OneLinePerPictureForPeople) {
+    const std::string text = Captured([&](std::FILE* out) {
+        reader::Report report(reader::ReportFormat::Text, out);
+        DisplayReading left = Reading("left", 120, 2000);
+        left.warning = true;
+        report.Picture("shot.jpg", 0, false, {left, Reading("right", 119, 1983)});
+        report.Picture("clip.mp4", 7, true, {});
+    });
+    EXPECT_EQ(text,
+              "shot.jpg: left clock 00120 00:00:02.000 60.0fps Warning; right clock 00119 00:00:01.983 60.0fps; "
+              "right behind by 17 ms (1 frame)\n"
+              "clip.mp4#7: no display found\n");
+}
+
+}  // namespace

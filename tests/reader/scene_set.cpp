@@ -1,0 +1,106 @@
+#include "tests/reader/scene_set.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace scene {
+namespace {
+
+// Per pattern, the frames a first display may show; frames up to three later are captured too.
+// The clock at 10 has no rate yet and shows "Warning", at 40 shows both; the log at 170 and
+// the bars at 255 show "Warning" after a stall.
+const std::vector<int> kBases[3] = {{10, 40, 70, 75, 80, 85, 90},
+                                    {130, 135, 140, 145, 150, 170},
+                                    {215, 220, 225, 230, 235, 255, 260}};
+constexpr int kMostApart = 3;
+
+// The height of the smallest digits' text cell, in screen pixels, for a display of this size.
+double CellHeight(int pattern, const cv::Size& size) {
+    switch (pattern) {
+        case 0:
+            return std::min(size.width, size.height) / 2 / 5;
+        case 1:
+            return size.height / 30;
+        default:
+            return size.height / 16;
+    }
+}
+
+}  // namespace
+
+std::vector<int> FramesForSets() {
+    std::vector<int> frames;
+    for (const auto& bases : kBases) {
+        for (const int base : bases) {
+            for (int k = 0; k <= kMostApart + 1; ++k) {
+                frames.push_back(base + k);
+            }
+        }
+    }
+    std::sort(frames.begin(), frames.end());
+    frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+    return frames;
+}
+
+GeneratedPicture MakePicture(const CapturedRun& run, int pattern, std::uint32_t seed, const SetLimits& limits) {
+    cv::RNG rng(seed);
+    GeneratedPicture generated;
+    const auto& bases = kBases[pattern];
+    const int base = bases[static_cast<std::size_t>(rng.uniform(0, static_cast<int>(bases.size())))];
+    // Spans always put a display on each half; clone pictures show one display a third of the time.
+    const int count = run.layout == Layout::Clone && rng.uniform(0, 3) == 0 ? 1 : 2;
+    const int apart = count == 2 ? rng.uniform(0, kMostApart + 1) : 0;
+    generated.frameApart = apart;
+    const bool stacked = run.layout == Layout::VerticalSpan;
+
+    Camera camera;
+    camera.seed = seed;
+    camera.size = count == 1 ? cv::Size(1920, 1080) : cv::Size(2880, 2160);
+    camera.blurSigma = rng.uniform(0.0, limits.maxBlur);
+    camera.noiseSigma = rng.uniform(0.0, limits.maxNoise);
+    camera.jpegQuality = limits.jpegQuality > 0 ? rng.uniform(limits.jpegQuality, 96) : 0;
+    camera.exposure = rng.uniform(0.75, 1.0);
+
+    std::vector<Display> displays;
+    char text[200];
+    std::snprintf(text, sizeof text, "%s pattern %d seed %u frames %d+%d blur %.2f noise %.1f jpeg %d",
+                  LayoutName(run.layout), pattern, seed, base, apart, camera.blurSigma, camera.noiseSigma,
+                  camera.jpegQuality);
+    generated.description = text;
+    for (int d = 0; d < count; ++d) {
+        const int frame = base + d * apart;
+        Display display;
+        DisplayTruth truth;
+        truth.frame = TruthOf(frame);
+        display.content = run.DisplayPicture(frame, run.layout == Layout::Clone ? 0 : d);
+        if (rng.uniform(0.0, 1.0) < limits.blendShare) {
+            display.content = Blend(display.content, run.DisplayPicture(frame + 1, run.layout == Layout::Clone ? 0 : d),
+                                    rng.uniform(0.35, 0.65));
+            truth.blended = true;
+            generated.description += " blended(" + std::to_string(d) + ")";
+        }
+        const cv::Size size = display.content.size();
+        // Digits are about 0.6 of their cell; pick their height, then the display's size from it.
+        const double digit = rng.uniform(limits.minDigitHeight, limits.minDigitHeight * 2.2);
+        double width = size.width * digit / (0.6 * CellHeight(pattern, size));
+        const double room = count == 1 ? 0.75 : 0.38;
+        width = std::min(width, stacked ? room * camera.size.height * size.width / size.height : room * camera.size.width);
+        width = std::min(width, 0.8 * camera.size.height * size.width / size.height);
+        display.apparentWidth = width;
+        const double jitter = rng.uniform(-0.02, 0.02);
+        if (count == 1) {
+            display.centre = {0.5 + jitter, 0.5 - jitter};
+        } else if (stacked) {
+            display.centre = {0.5 + jitter, d == 0 ? 0.27 : 0.73};
+        } else {
+            display.centre = {d == 0 ? 0.27 : 0.73, 0.5 + jitter};
+        }
+        RandomPose(rng, limits.maxTurn, limits.maxRoll, &display);
+        displays.push_back(display);
+        generated.displays.push_back(truth);
+    }
+    generated.picture = MakeScene(displays, camera);
+    return generated;
+}
+
+}  // namespace scene
