@@ -4,14 +4,9 @@
 #include <cstdint>
 
 #include "platform/dialog/dialog_template.h"
+#include "tests/fuzz/fuzz_checks.h"
 
 namespace {
-
-void Require(bool condition) {
-    if (!condition) {
-        __builtin_trap();
-    }
-}
 
 // Every string read is made of at least its terminator's two bytes, so no string can be longer
 // than the input; anything longer was read from outside it.
@@ -20,6 +15,7 @@ std::size_t Length(const platform::dialog::NameOrOrdinal& name) { return name.na
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using fuzz::Require;
     using platform::dialog::DialogTemplate;
     DialogTemplate parsed;
     if (!platform::dialog::ParseDialogTemplate(data, size, &parsed)) {

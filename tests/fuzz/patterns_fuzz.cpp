@@ -18,6 +18,7 @@
 #include "platform/d3d9.h"
 #include "platform/entry.h"
 #include "setup/graphics_handles.h"
+#include "setup/output_window.h"
 #include "tests/fuzz/fuzz_input.h"
 
 namespace {
@@ -56,21 +57,6 @@ bool OpenDevice(unsigned width, unsigned height) {
     }
     return SUCCEEDED(g_Graphics.device->CreateOffscreenPlainSurface(width, height, D3DFMT_R5G6B5, D3DPOOL_SYSTEMMEM,
                                                                     &g_Graphics.offscreenSurface, nullptr));
-}
-
-void CloseDevice() {
-    if (g_Graphics.offscreenSurface != nullptr) {
-        g_Graphics.offscreenSurface->Release();
-        g_Graphics.offscreenSurface = nullptr;
-    }
-    if (g_Graphics.device != nullptr) {
-        g_Graphics.device->Release();
-        g_Graphics.device = nullptr;
-    }
-    if (g_Graphics.direct3d != nullptr) {
-        g_Graphics.direct3d->Release();
-        g_Graphics.direct3d = nullptr;
-    }
 }
 
 }  // namespace
@@ -120,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         g_Graphics.device->EndScene();
     }
-    CloseDevice();
+    // The tool's own release: surface, device, Direct3D object, whichever exist.
+    ReleaseGraphics();
     return 0;
 }

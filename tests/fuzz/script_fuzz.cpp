@@ -5,30 +5,13 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/core/error_line.h"
 #include "platform/virtual/script.h"
 #include "platform/virtual/settings.h"
-
-namespace {
-
-void Require(bool condition) {
-    if (!condition) {
-        __builtin_trap();
-    }
-}
-
-// What reaches the terminal: no control byte, and never longer than an error line.
-void RequirePrintable(const std::string& message) {
-    const std::string line = platform::EscapeForLine(message, platform::kMaxErrorLine);
-    Require(line.size() <= 4 * platform::kMaxErrorLine);
-    for (const char c : line) {
-        Require(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f);
-    }
-}
-
-}  // namespace
+#include "tests/fuzz/fuzz_checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using fuzz::Require;
+    using fuzz::RequirePrintable;
     namespace vd = platform::virtual_display;
     const std::string text(reinterpret_cast<const char*>(data), size);
     vd::Script script;

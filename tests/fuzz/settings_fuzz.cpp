@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/error_line.h"
 #include "platform/virtual/settings.h"
+#include "tests/fuzz/fuzz_checks.h"
 
 namespace {
 
@@ -18,23 +18,11 @@ const char* const kVariables[] = {
 };
 constexpr std::size_t kVariableCount = sizeof(kVariables) / sizeof(kVariables[0]);
 
-void Require(bool condition) {
-    if (!condition) {
-        __builtin_trap();
-    }
-}
-
-void RequirePrintable(const std::string& message) {
-    const std::string line = platform::EscapeForLine(message, platform::kMaxErrorLine);
-    Require(line.size() <= 4 * platform::kMaxErrorLine);
-    for (const char c : line) {
-        Require(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f);
-    }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using fuzz::Require;
+    using fuzz::RequirePrintable;
     namespace vd = platform::virtual_display;
     // A variable past the last NUL-separated value is unset.
     std::vector<std::string> values;

@@ -9,19 +9,10 @@
 #include <vector>
 
 #include "platform/version.h"
-
-namespace {
-
-// A fault the sanitizers cannot see (answers that contradict each other) stops the run as a crash.
-void Require(bool condition) {
-    if (!condition) {
-        __builtin_trap();
-    }
-}
-
-}  // namespace
+#include "tests/fuzz/fuzz_checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using fuzz::Require;
     // The reader opens a path: a memory-backed file gives it one without touching the disk.
     const int fd = memfd_create("version-block-input", MFD_CLOEXEC);
     if (fd < 0) {
