@@ -53,6 +53,11 @@ def ms(us):
 
 rows = []
 met_all = True
+met_cases = 0
+floor_rates = []
+for size in sizes:
+    w, h = map(int, size.split("x"))
+    floor_rates.append(f"{size} {w * h * 2 / (best[f'floor/memset/{size}'] * 1e-6) / 1e9:.0f} GB/s")
 ratio_at = {}
 for size in sizes:
     floors = {f: best[f"floor/{f}/{size}"] for f in ("memset", "memset+memcpy")}
@@ -65,6 +70,7 @@ for size in sizes:
             ratio_at[(size, key, layout)] = ratio
             ok = ratio <= target and against <= 0.5
             met_all &= ok
+            met_cases += ok
             rows.append(f"| {size} | {title} | {layout} | {ms(floors[floor])} ({floor}) | {ms(ours)} | "
                         f"**{ratio:.2f}x** (target {target}x) | {ms(peer)} | **{against:.2f}** (target 0.50) | "
                         f"{'yes' if ok else 'no'} |")
@@ -99,14 +105,20 @@ lines = [
     "present). The floor is `memset` of one R5G6B5 frame, and for the frame log `memset` of the",
     "off-screen surface plus `memcpy` to the back buffer, as the log itself draws off screen and copies.",
     "Cairo draws the same pictures into a `CAIRO_FORMAT_RGB16_565` image surface with the same face files",
-    "at the same em sizes (the log off screen, then copied).",
+    "at the same em sizes (the log off screen, then copied). Both are timed in steady running, after",
+    "warm-up frames; each Cairo case starts with its caches emptied, as a fresh program would.",
     "",
     "| size | pattern | layout | floor ms | Ostrivan ms | against floor | Cairo ms | against Cairo | met |",
     "|---|---|---|---|---|---|---|---|---|",
     *rows,
     "",
+    f"{met_cases} of {len(rows)} cases meet both their targets. The floor's memset wrote "
+    f"{', '.join(floor_rates)}.",
+    "",
     "3840x2160 against its floor is met when every ratio there is within 10% of the 1920x1080 ratio",
-    "(the same frame scaled, measured in the same run).",
+    "(the same frame scaled, measured in the same run): "
+    + ("yes." if all(ratio_at[("3840x2160", k, l)] <= ratio_at[("1920x1080", k, l)] * 1.1
+                      for k, _, _, _ in patterns for l in layouts) else "no."),
     "",
     "Peak resident memory of a headless run showing every pattern (`/usr/bin/time`, 120 frames), against",
     "three frames' bytes plus 11 MB:",

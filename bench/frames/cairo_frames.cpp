@@ -34,9 +34,24 @@ struct PeerFont {
     int cell = 0;  // the line height the tool's text measures
 };
 
-const PeerFont& FontFor(int height, int width, int weight) {
+std::map<std::tuple<int, int, int>, PeerFont>& Fonts() {
     static std::map<std::tuple<int, int, int>, PeerFont> fonts;
-    PeerFont& font = fonts[{height, width, weight}];
+    return fonts;
+}
+
+// Each case starts as a fresh program would: no fonts, no glyphs cached. Left in place, the
+// glyphs of the other cases' sizes crowd Cairo's caches and its large glyphs are drawn afresh
+// every frame, which would measure the run's history rather than the picture.
+void ForgetFonts() {
+    for (auto& [key, font] : Fonts()) {
+        cairo_scaled_font_destroy(font.scaled);
+    }
+    Fonts().clear();
+    cairo_debug_reset_static_data();
+}
+
+const PeerFont& FontFor(int height, int width, int weight) {
+    PeerFont& font = Fonts()[{height, width, weight}];
     if (font.scaled != nullptr) {
         return font;
     }
@@ -66,6 +81,8 @@ const PeerFont& FontFor(int height, int width, int weight) {
     cairo_font_face_destroy(face);
     return font;
 }
+
+constexpr int kWarmUpFrames = 10;
 
 void SetColour(cairo_t* cr, std::uint32_t rgb) {
     cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
@@ -201,13 +218,14 @@ void Paint(cairo_t* cr, std::uint32_t rgb) {
 }
 
 void CairoFrame(benchmark::State& state, ScreenSize size, int pattern, int layout) {
+    ForgetFonts();  // before any Cairo object of this case exists: the reset needs none alive
     Surface backBuffer(size);
     Surface offscreen(size);
     Viewport viewports[2];
     const int count = SplitScreen(layout, static_cast<std::uint32_t>(size.width),
                                   static_cast<std::uint32_t>(size.height), viewports);
     std::uint32_t frame = 1000;
-    for (auto _ : state) {
+    auto drawFrame = [&] {
         ++frame;
         if (pattern == ClockDial) {
             Paint(backBuffer.cr, 0x004080);
@@ -231,6 +249,13 @@ void CairoFrame(benchmark::State& state, ScreenSize size, int pattern, int layou
         }
         DrawOverlay(backBuffer.cr, size);
         cairo_surface_flush(backBuffer.surface);
+    };
+    // As the tool's frames are timed in steady running, so are these: glyphs cached, fonts made.
+    for (int i = 0; i < kWarmUpFrames; ++i) {
+        drawFrame();
+    }
+    for (auto _ : state) {
+        drawFrame();
         benchmark::DoNotOptimize(cairo_image_surface_get_data(backBuffer.surface));
         benchmark::ClobberMemory();
     }
