@@ -45,6 +45,7 @@ constexpr char kFooterStart[] =
     "  OSTRIVAN_CAPTURE_FRAMES      which frames to capture, e.g. 0,5,10-20\n"
     "  OSTRIVAN_VIRTUAL_FAIL        injected failures, Name or Name@K\n"
     "  OSTRIVAN_TIMING_LOG          the file --timing-log names\n"
+    "  OSTRIVAN_X_PRESENT=off       on X, present through SDL's renderer instead of X Present\n"
     "\n";
 
 // The README that came with this copy: the installed one beside the program's prefix, or the

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <utility>
 
+#include "platform/core/error_line.h"
 #include "platform/sdl/sdl_internal.h"
 #include "platform/virtual/failure_injection.h"
 #include "platform/virtual/settings.h"
@@ -69,6 +70,12 @@ void ChooseVideoDrivers() {
 bool Init(std::string* error) {
     g_video = VideoState{};
     if (!ReadInjectedFailures(error)) {
+        return false;
+    }
+    const char* xPresent = std::getenv("OSTRIVAN_X_PRESENT");
+    if (xPresent != nullptr && *xPresent != '\0' && std::strcmp(xPresent, "on") != 0 &&
+        std::strcmp(xPresent, "off") != 0) {
+        *error = "OSTRIVAN_X_PRESENT: expected on or off, got " + QuotedValue(xPresent);
         return false;
     }
     SetStartHints();

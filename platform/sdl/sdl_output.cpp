@@ -235,7 +235,8 @@ bool Minimised() { return (SDL_GetWindowFlags(g_output.window) & SDL_WINDOW_MINI
 
 constexpr unsigned kMeasuredRefreshes = 50;
 
-// Whether the X Present path may be tried; OSTRIVAN_X_PRESENT=off keeps to SDL's renderer.
+// Whether the X Present path may be tried; OSTRIVAN_X_PRESENT=off keeps to SDL's renderer (Init
+// has refused any value but on and off).
 bool XPresentAllowed(std::string* reason) {
     const char* setting = std::getenv("OSTRIVAN_X_PRESENT");
     if (setting != nullptr && std::strcmp(setting, "off") == 0) {
@@ -289,8 +290,12 @@ bool PresentThroughX(const std::uint16_t* pixels, int width, int height, int pit
         return !g_output.lost;
     }
     if (!PresentXFrame(pixels, width, height, pitch, timing::CurrentPresent())) {
-        // The server stopped answering: the output is gone; Reset opens it again.
+        // The X server stopped answering Present: what was queued is reported unknown, the output
+        // is lost, and Reset takes it back through SDL's renderer.
+        CloseXPresent();
+        g_output.xPresent = false;
         g_output.lost = true;
+        timing::FrameShown(timing::CurrentPresent(), timing::Shown{});
         return false;
     }
     return !g_output.lost;

@@ -91,7 +91,10 @@ echo "present: $report"
     fail present "not 300 frames with refresh counts"
 # Never two frames in one refresh (the checker refuses a count that does not advance); one refresh
 # a frame for most frames (the rest are the machine's own misses, each marked in the log).
-[ "$(field "$report" consecutive)" -ge 150 ] || fail present "refresh counts not consecutive"
+# A sanitizer build draws too slowly for every refresh; there only the log's truth is checked.
+if [ "${TIMING_CHECK_PACING:-1}" = 1 ]; then
+    [ "$(field "$report" consecutive)" -ge 150 ] || fail present "refresh counts not consecutive"
+fi
 between "$(field "$report" ust_per_refresh)" 16333 17000 || fail present "the server's refresh is not 16.67 ms within 2 %"
 # The tool's own rate (its 500 ms windows, from the time codes) is the rate the server showed the
 # frames at; with no refresh missed, that is 60.0.

@@ -116,12 +116,19 @@ TEST(TimingProgram, ABadLogPathStopsTheProgramAtStart) {
         {".", "ostrivan: timing log '.': is a directory"},
         {"/dev/null/timing.csv", "ostrivan: timing log '/dev/null/timing.csv': Not a directory"},
     };
-    for (const Case& c : cases) {
-        const ProgramRun run = RunLogged(10, "", c.path);
-        EXPECT_EQ(run.exitCode, 2) << c.path;
-        EXPECT_EQ(Lines(run.standardError), std::vector<std::string>{c.line});
-        EXPECT_EQ(run.standardOutput, "");
+    // Checked at start on both backends (the SDL one before it looks for a display).
+    for (const char* platform : {"virtual", "sdl"}) {
+        for (const Case& c : cases) {
+            const ProgramRun run = RunLogged(10, "", c.path, {{"OSTRIVAN_PLATFORM", platform}});
+            EXPECT_EQ(run.exitCode, 2) << platform << " " << c.path;
+            EXPECT_EQ(Lines(run.standardError), std::vector<std::string>{c.line}) << platform;
+            EXPECT_EQ(run.standardOutput, "");
+        }
     }
+    const ProgramRun run = RunLogged(10, "", "timing.csv", {{"OSTRIVAN_PLATFORM", "sdl"}, {"OSTRIVAN_X_PRESENT", "yes"}});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(Lines(run.standardError),
+              std::vector<std::string>{"ostrivan: OSTRIVAN_X_PRESENT: expected on or off, got 'yes'"});
 }
 
 TEST(TimingProgram, AFullDiskLosesTheLogsTailButNotTheRun) {
