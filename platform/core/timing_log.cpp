@@ -254,10 +254,15 @@ std::string TimingLog::SummaryLine() const {
     } else {
         std::snprintf(period, sizeof period, "refresh period unknown (no refresh times reported)");
     }
-    std::snprintf(line, sizeof line,
-                  "timing: %" PRIu64 " frames presented, %" PRIu64 " refreshes missed, %s, worst gap %" PRIu64
-                  " us (%" PRIu64 " refreshes) before frame %" PRIu32,
-                  s.frames, s.missed, period, s.worstGapUs, s.worstGapRefreshes, s.worstGapFrame);
+    char gap[160];
+    if (s.frames >= 2) {
+        std::snprintf(gap, sizeof gap, "worst gap %" PRIu64 " us (%" PRIu64 " refreshes) before frame %" PRIu32,
+                      s.worstGapUs, s.worstGapRefreshes, s.worstGapFrame);
+    } else {
+        std::snprintf(gap, sizeof gap, "no gap between frames");
+    }
+    std::snprintf(line, sizeof line, "timing: %" PRIu64 " frames presented, %" PRIu64 " refreshes missed, %s, %s",
+                  s.frames, s.missed, period, gap);
     return line;
 }
 

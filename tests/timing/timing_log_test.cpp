@@ -114,6 +114,21 @@ TEST(TimingLog, WithoutRefreshCountsTheColumnsStayEmptyAndMissedComesFromReturnT
     EXPECT_NE(log.SummaryLine().find("refresh period unknown"), std::string::npos) << log.SummaryLine();
 }
 
+TEST(TimingLog, ARunWithoutFramesStillHasItsHeaderAndSummary) {
+    TimingLog log;
+    std::FILE* file = std::tmpfile();
+    log.Attach(file);
+    EXPECT_TRUE(log.Close());
+    std::rewind(file);
+    char text[512] = {};
+    const std::size_t length = std::fread(text, 1, sizeof text - 1, file);
+    std::fclose(file);
+    EXPECT_EQ(std::string(text, length), std::string("# mode: none\n# path: none\n# refresh period: unknown\n") +
+                                             kCsvHeader + "\n");
+    EXPECT_EQ(log.SummaryLine(), "timing: 0 frames presented, 0 refreshes missed, refresh period unknown (no refresh "
+                                 "times reported), no gap between frames");
+}
+
 TEST(TimingLog, MissedRefreshes) {
     struct Case {
         bool counts;
