@@ -115,6 +115,9 @@ CapturedRun CaptureRun(Layout layout, const std::vector<int>& frames) {
                            {"OSTRIVAN_VIRTUAL_DESKTOP", ModeOf(layout)},
                            {"OSTRIVAN_VIRTUAL_FRAMES", std::to_string(kRunFrames)},
                            {"OSTRIVAN_CAPTURE_FRAMES", list}};
+    // Three hundred frames, a hundred of them written as pictures: slow under the sanitizers on a
+    // busy machine, so the run gets more time than a plain headless run needs.
+    options.timeoutSeconds = 240;
     options.hasScript = true;
     options.script = std::string(layout == Layout::HorizontalSpan ? "dialog key alt+h\n"
                                  : layout == Layout::VerticalSpan ? "dialog key alt+v\n"

@@ -51,6 +51,12 @@ struct ReadCase {
     std::uint32_t seed;
 };
 
+std::string CaseName(const testing::TestParamInfo<ReadCase>& info) {
+    static const char* const layouts[] = {"Clone", "HorizontalSpan", "VerticalSpan"};
+    static const char* const patterns[] = {"Clock", "Log", "Bars"};
+    return std::string(layouts[static_cast<int>(info.param.layout)]) + patterns[info.param.pattern];
+}
+
 class ReadsExactly : public ReaderPictures, public testing::WithParamInterface<ReadCase> {};
 
 // Within the limits (30 degrees of perspective, 10 of rotation, digits from 14 pixels, blur,
@@ -72,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ReadsExactly,
                                          ReadCase{Layout::Clone, 2, 13}, ReadCase{Layout::HorizontalSpan, 0, 21},
                                          ReadCase{Layout::HorizontalSpan, 1, 22}, ReadCase{Layout::HorizontalSpan, 2, 23},
                                          ReadCase{Layout::VerticalSpan, 0, 31}, ReadCase{Layout::VerticalSpan, 1, 32},
-                                         ReadCase{Layout::VerticalSpan, 2, 33}));
+                                         ReadCase{Layout::VerticalSpan, 2, 33}),
+                         CaseName);
 
 // A plain view of one display: frame `frame` of the clone run, head-on, sharp.
 scene::Display Plain(const scene::CapturedRun& run, int frame, double width = 700) {
