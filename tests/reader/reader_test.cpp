@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <ostream>
 
 #include "reader/read_displays.h"
 #include "tests/reader/scene_set.h"
@@ -50,6 +51,10 @@ struct ReadCase {
     int pattern;  // 0 clock, 1 log, 2 bars
     std::uint32_t seed;
 };
+
+void PrintTo(const ReadCase& c, std::ostream* out) {
+    *out << "layout " << static_cast<int>(c.layout) << " pattern " << c.pattern << " seed " << c.seed;
+}
 
 std::string CaseName(const testing::TestParamInfo<ReadCase>& info) {
     static const char* const layouts[] = {"Clone", "HorizontalSpan", "VerticalSpan"};

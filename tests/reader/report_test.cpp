@@ -4,7 +4,12 @@
 #include <cstdio>
 #include <string>
 
+#include <opencv2/imgcodecs.hpp>
+
+#include <filesystem>
+
 #include "reader/lag.h"
+#include "reader/plot.h"
 #include "reader/report.h"
 
 namespace {
@@ -118,6 +123,22 @@ TEST(Report, OneLinePerPictureForPeople) {
               "shot.jpg: left clock 00120 00:00:02.000 60.0fps Warning; right clock 00119 00:00:01.983 60.0fps; "
               "right behind by 17 ms (1 frame)\n"
               "clip.mp4#7: no display found\n");
+}
+
+TEST(Report, PlotIsWrittenOrRefused) {
+    reader::LagStatistics statistics;
+    for (unsigned k = 0; k < 20; ++k) {
+        statistics.Add({Reading("left", 100 + k, 5000 + 17 * k), Reading("right", 98 + k - k % 2, 4966 + 17 * k - k % 3)});
+    }
+    const std::string path = (std::filesystem::temp_directory_path() / "ostrivan-read-plot-test.png").string();
+    ASSERT_TRUE(reader::WritePlot(path, statistics.Summary()));
+    const cv::Mat plot = cv::imread(path);
+    std::filesystem::remove(path);
+    EXPECT_EQ(plot.size(), cv::Size(900, 640));
+    // Nothing read still gives a picture with empty frames; a folder that does not exist does not.
+    EXPECT_TRUE(reader::WritePlot(path, reader::LagStatistics().Summary()));
+    std::filesystem::remove(path);
+    EXPECT_FALSE(reader::WritePlot("/nonexistent-folder/plot.png", statistics.Summary()));
 }
 
 }  // namespace
