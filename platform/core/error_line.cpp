@@ -128,7 +128,12 @@ std::string EscapeForLine(std::string_view text, std::size_t maxLength) {
 }
 
 std::string QuotedValue(std::string_view value, std::size_t maxLength) {
-    return "'" + EscapeForLine(value, maxLength) + "'";
+    // Appended rather than built with operator+ on a literal, which GCC 12 at -O3 misreads as an
+    // overlapping copy (-Wrestrict).
+    std::string quoted = "'";
+    quoted += EscapeForLine(value, maxLength);
+    quoted += '\'';
+    return quoted;
 }
 
 std::string FormatErrorLine(std::string_view text) {
