@@ -44,7 +44,7 @@ std::optional<unsigned> ParseTimeCode(const std::string& text);
 std::optional<unsigned> ParseTenths(const std::string& text);
 // The frame rate printed with one decimal in front of or behind fixed letters: each possible
 // length is tried and the one whose letters and digits fit best is kept. `build` makes the
-// line's spec for a layout of the rate's own cells ("d.d", "dd.d", "ddd.d").
+// line's description for a layout of the rate's own cells ("d.d", "dd.d", "ddd.d").
 struct RateRead {
     bool confident = false;
     std::optional<unsigned> tenths;
@@ -55,14 +55,14 @@ RateRead ReadRate(const ScreenView& view, Ink ink, const Options& options, Build
     RateRead best;
     double bestFit = -1.0;
     for (const char* layout : {"d.d", "dd.d", "ddd.d"}) {
-        const LineSpec spec = build(std::string(layout));
-        const LineRead line = ReadLine(view, ink, spec);
+        const LineSpec described = build(std::string(layout));
+        const LineRead line = ReadLine(view, ink, described);
         const double fit = line.letters + line.worstDigit - line.spill;
         if (fit > bestFit) {
             bestFit = fit;
             best.line = line;
             best.confident = Confident(line, options) && line.letters > 0.5 && line.spill < 0.7;
-            const std::size_t start = spec.layout.rfind(layout);
+            const std::size_t start = described.layout.rfind(layout);
             best.tenths = start == std::string::npos ? std::nullopt
                                                      : ParseTenths(line.text.substr(start, std::string(layout).size()));
         }

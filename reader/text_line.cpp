@@ -53,16 +53,16 @@ cv::Mat InkSample(const ScreenView& view, Ink ink, const cv::Rect2d& area, const
     return result;
 }
 
-LineRead ReadLine(const ScreenView& view, Ink ink, const LineSpec& spec) {
+LineRead ReadLine(const ScreenView& view, Ink ink, const LineSpec& line) {
     LineRead read;
-    read.text = spec.layout;
-    const FontMetrics metrics = MeasureFont(spec.font);
-    const int cell = MatchCellHeight(view, spec.font);
+    read.text = line.layout;
+    const FontMetrics metrics = MeasureFont(line.font);
+    const int cell = MatchCellHeight(view, line.font);
     const double scale = static_cast<double>(cell) / metrics.cellHeight;
-    const int n = static_cast<int>(spec.layout.size());
+    const int n = static_cast<int>(line.layout.size());
     const double advance = metrics.advance * scale;
     // The sample holds one spare cell on either side and a little above and below.
-    const cv::Rect2d area(spec.topLeft.x - metrics.advance, spec.topLeft.y - 0.4 * metrics.cellHeight,
+    const cv::Rect2d area(line.topLeft.x - metrics.advance, line.topLeft.y - 0.4 * metrics.cellHeight,
                           (n + 2) * metrics.advance, 1.8 * metrics.cellHeight);
     const cv::Size size(std::max(1, static_cast<int>(std::lround(area.width * scale))),
                         std::max(1, static_cast<int>(std::lround(area.height * scale))));
@@ -73,7 +73,7 @@ LineRead ReadLine(const ScreenView& view, Ink ink, const LineSpec& spec) {
     std::array<cv::Mat, 10> digits;
     cv::Rect inkBox;
     for (int d = 0; d < 10; ++d) {
-        digits[static_cast<std::size_t>(d)] = RenderInk(spec.font, std::string(1, kDigits[d]), scale);
+        digits[static_cast<std::size_t>(d)] = RenderInk(line.font, std::string(1, kDigits[d]), scale);
         cv::Mat inked;
         cv::compare(digits[static_cast<std::size_t>(d)], 0.1, inked, cv::CMP_GT);
         const cv::Rect box = cv::boundingRect(inked);
@@ -96,7 +96,7 @@ LineRead ReadLine(const ScreenView& view, Ink ink, const LineSpec& spec) {
     std::vector<int> dxs, dys;
     const int wideX = std::max(2, static_cast<int>(0.4 * advance)), wideY = std::max(2, static_cast<int>(0.3 * cell));
     for (int i = 0; i < n; ++i) {
-        const char c = spec.layout[static_cast<std::size_t>(i)];
+        const char c = line.layout[static_cast<std::size_t>(i)];
         if (c == ' ') {
             continue;
         }
@@ -115,7 +115,7 @@ LineRead ReadLine(const ScreenView& view, Ink ink, const LineSpec& spec) {
             }
             best.at -= inkBox.tl();
         } else {
-            consider(RenderInk(spec.font, std::string(1, c), scale), at);
+            consider(RenderInk(line.font, std::string(1, c), scale), at);
         }
         if (best.score > 0.3) {
             dxs.push_back(best.at.x - at.x);
@@ -137,7 +137,7 @@ LineRead ReadLine(const ScreenView& view, Ink ink, const LineSpec& spec) {
     double letterSum = 0.0;
     int letterCount = 0;
     for (int i = 0; i < n; ++i) {
-        const char c = spec.layout[static_cast<std::size_t>(i)];
+        const char c = line.layout[static_cast<std::size_t>(i)];
         if (c == ' ') {
             continue;
         }
@@ -166,7 +166,7 @@ LineRead ReadLine(const ScreenView& view, Ink ink, const LineSpec& spec) {
             // picture's small but clear lead counts as much as a soft picture's larger one.
             read.worstMargin = std::min(read.worstMargin, (best - second) / std::max(1e-3, 1.0 - second));
         } else {
-            letterSum += std::max(0.0, scoreOf(RenderInk(spec.font, std::string(1, c), scale)));
+            letterSum += std::max(0.0, scoreOf(RenderInk(line.font, std::string(1, c), scale)));
             ++letterCount;
         }
     }

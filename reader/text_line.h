@@ -38,7 +38,7 @@ struct LineRead {
 // matching stays cheap. Small screens are matched at their own size.
 int MatchCellHeight(const ScreenView& view, const FontSize& font);
 
-LineRead ReadLine(const ScreenView& view, Ink ink, const LineSpec& spec);
+LineRead ReadLine(const ScreenView& view, Ink ink, const LineSpec& line);
 
 // The ink picture of a screen area at a given cell scale: higher where there is text.
 cv::Mat InkSample(const ScreenView& view, Ink ink, const cv::Rect2d& area, const cv::Size& size);
