@@ -2,6 +2,9 @@
 # line of output, and reading pixels back from a screenshot.
 SCREEN_W=1024
 SCREEN_H=768
+# The settings dialog's client size, by which the tests find its window.
+DIALOG_W=335
+DIALOG_H=101
 
 # The test's X server has no session bus: libdbus is told so rather than trying to start one.
 DBUS_SESSION_BUS_ADDRESS=${DBUS_SESSION_BUS_ADDRESS:-disabled:}

@@ -11,8 +11,6 @@ program=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 FAILED=0
-DIALOG_W=335
-DIALOG_H=101
 
 OSTRIVAN_PLATFORM=sdl OSTRIVAN_SDL_FAIL=CreateDevice "$program" >"$work/out" 2>"$work/err" &
 pid=$!

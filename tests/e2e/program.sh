@@ -11,9 +11,6 @@ program=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 FAILED=0
-# The settings dialog's client size.
-DIALOG_W=335
-DIALOG_H=101
 
 # start_test LOG: runs the program, checks the dialog, presses Return and waits for the output.
 start_test() {

@@ -21,8 +21,6 @@ check="$(dirname "$0")/timing_log_check.awk"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 FAILED=0
-DIALOG_W=335
-DIALOG_H=101
 
 # run_logged NAME FRAMES STALL [VARIABLE=VALUE]: runs the program with a timing log NAME.csv, starts
 # the output from the dialog, lets it run until the log has FRAMES frames (stopped for 300 ms after
