@@ -1,6 +1,8 @@
 // ostrivan-read's speed on 1080p input: one photo of two displays read (decoded beforehand, and
-// from its file), and a 1080p 60 fps video of such pictures read frame by frame, decoding
-// included; the video's rate is reported as frames per second against the 60 of real time.
+// from its file), and a 1080p 60 fps video of such pictures read as the program reads it,
+// decoding included; the video's rate is reported as frames per second against the 60 of real
+// time. The video is also read on one thread, frame by frame, each searched in full, to show
+// what following the screens and the second core each bring.
 #include <benchmark/benchmark.h>
 
 #include <opencv2/imgcodecs.hpp>
@@ -11,8 +13,11 @@
 #include <filesystem>
 #include <string>
 
+#include "reader/memory_reuse.h"
 #include "reader/picture_source.h"
 #include "reader/read_displays.h"
+#include "reader/read_files.h"
+#include "reader/screen_tracker.h"
 
 namespace {
 
@@ -77,23 +82,66 @@ void ReadPhotoFile(benchmark::State& state) {
 }
 BENCHMARK(ReadPhotoFile)->Name("reader/photo_1080p_from_file")->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// As ostrivan-read reads it: decoded here while the pictures are read on every core, each
+// picture's screens followed from where they were.
 void ReadVideo(benchmark::State& state) {
     if (!CheckPhoto(state)) {
         return;
     }
-    const std::string& video = Video();
+    const std::vector<std::string> files = {Video()};
+    long frames = 0;
+    reader::FilesRead read;
+    for (auto _ : state) {
+        read = reader::ReadFiles(
+            files, reader::ReadingLanes(), reader::Options{},
+            [&](const std::string&, const reader::PictureReading& picture) {
+                benchmark::DoNotOptimize(picture.displays.data());
+                ++frames;
+            },
+            [](const std::string&, const std::string&) {});
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+    state.counters["tracked"] = read.tracked;
+    state.counters["lanes"] = reader::ReadingLanes();
+}
+BENCHMARK(ReadVideo)->Name("reader/video_1080p60_one_second")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// On this thread alone: each frame decoded and then read, followed (`tracked`) or searched in
+// full.
+void ReadVideoOneThread(benchmark::State& state) {
+    if (!CheckPhoto(state)) {
+        return;
+    }
+    const bool tracked = state.range(0) != 0;
     long frames = 0;
     for (auto _ : state) {
-        reader::ReadPictures(video, [&](int, bool, const cv::Mat& picture) {
-            benchmark::DoNotOptimize(reader::ReadDisplays(picture).data());
+        reader::ScreenTracker tracker;
+        reader::ReadPictures(Video(), [&](int, bool, const cv::Mat& picture) {
+            benchmark::DoNotOptimize((tracked ? tracker.Read(picture) : reader::ReadDisplays(picture)).data());
             ++frames;
             return true;
         });
     }
     state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
-BENCHMARK(ReadVideo)->Name("reader/video_1080p60_one_second")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(ReadVideoOneThread)
+    ->Name("reader/video_1080p60_one_second_one_thread")
+    ->ArgName("tracked")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    reader::KeepFreedMemoryForReuse();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

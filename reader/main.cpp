@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "reader/lag.h"
-#include "reader/picture_source.h"
+#include "reader/memory_reuse.h"
 #include "reader/plot.h"
 #include "reader/read_displays.h"
+#include "reader/read_files.h"
 #include "reader/report.h"
 
 namespace {
@@ -46,26 +47,27 @@ int main(int argc, char** argv) {
         return kBadOption;
     }
 
+    reader::KeepFreedMemoryForReuse();
     reader::Report report(csv ? reader::ReportFormat::Csv : json ? reader::ReportFormat::Json : reader::ReportFormat::Text,
                           stdout);
     reader::LagStatistics statistics;
     bool anythingRead = false;
-    for (const std::string& file : files) {
-        const reader::SourceResult source = reader::ReadPictures(file, [&](int index, bool video, const cv::Mat& picture) {
-            const auto displays = reader::ReadDisplays(picture);
-            for (const auto& d : displays) {
+    reader::ReadFiles(
+        files, reader::ReadingLanes(), reader::Options{},
+        [&](const std::string& file, const reader::PictureReading& picture) {
+            for (const auto& d : picture.displays) {
                 anythingRead = anythingRead || d.status == reader::Status::Read;
             }
-            report.Picture(file, index, video, displays);
-            statistics.Add(displays);
-            return true;
+            report.Picture(file, picture.index, picture.video, picture.displays);
+            statistics.Add(picture.displays);
+        },
+        [&](const std::string& file, const std::string& error) {
+            if (!error.empty()) {
+                std::fprintf(stderr, "ostrivan-read: %s: %s\n", file.c_str(), error.c_str());
+                report.FileError(file, error);
+            }
+            std::fflush(stdout);
         });
-        if (!source.error.empty()) {
-            std::fprintf(stderr, "ostrivan-read: %s: %s\n", file.c_str(), source.error.c_str());
-            report.FileError(file, source.error);
-        }
-        std::fflush(stdout);
-    }
     const reader::LagSummary summary = statistics.Summary();
     report.Finish(summary);
     if (!plot.empty() && !reader::WritePlot(plot, summary)) {

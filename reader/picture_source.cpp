@@ -46,9 +46,10 @@ SourceResult ReadPictures(const std::string& path, const PictureSink& sink) {
             result.error = "not a picture or video that can be decoded";
             return result;
         }
-        cv::Mat frame;
-        while (video.read(frame)) {
-            if (frame.empty()) {
+        for (;;) {
+            // Each frame in a buffer of its own: the sink may keep it while the next is decoded.
+            cv::Mat frame;
+            if (!video.read(frame) || frame.empty()) {
                 break;
             }
             if (frame.type() != CV_8UC3) {

@@ -9,7 +9,7 @@
 namespace reader {
 
 // Called for each picture with its 0-based index in the file and whether the file is a video;
-// return false to stop early.
+// return false to stop early. Every picture has a buffer of its own, which the sink may keep.
 using PictureSink = std::function<bool(int index, bool video, const cv::Mat& bgr)>;
 
 struct SourceResult {

@@ -146,6 +146,39 @@ std::vector<DisplayReading> ReadDisplays(const cv::Mat& picture, const Options& 
     return displays;
 }
 
+std::optional<std::vector<DisplayReading>> ReadDisplaysNear(const cv::Mat& picture,
+                                                            const std::vector<std::array<cv::Point2f, 4>>& where,
+                                                            double reach, const Options& options) {
+    if (picture.empty() || picture.type() != CV_8UC3 || where.empty()) {
+        return std::nullopt;
+    }
+    const cv::Rect2f inside(static_cast<float>(reach), static_cast<float>(reach),
+                            static_cast<float>(picture.cols - 1 - 2 * reach), static_cast<float>(picture.rows - 1 - 2 * reach));
+    std::vector<DisplayReading> displays;
+    for (std::array<cv::Point2f, 4> corners : where) {
+        // The same tests as a screen found afresh: whole, large enough, its edges lit against
+        // their surround, then read with every check.
+        if (!RefineScreenEdges(picture, &corners, reach)) {
+            return std::nullopt;
+        }
+        const std::vector<cv::Point2f> outline(corners.begin(), corners.end());
+        if (!cv::isContourConvex(outline) || cv::contourArea(outline) < options.minScreenArea) {
+            return std::nullopt;
+        }
+        for (const cv::Point2f& corner : corners) {
+            if (!inside.contains(corner)) {
+                return std::nullopt;
+            }
+        }
+        displays.push_back(ReadScreen(picture, corners, options));
+        if (displays.back().status != Status::Read) {
+            return std::nullopt;
+        }
+    }
+    NamePositions(&displays);
+    return displays;
+}
+
 const char* PatternName(Pattern pattern) {
     switch (pattern) {
         case Pattern::ClockDial:

@@ -46,6 +46,14 @@ struct DisplayReading {
 // left to right, or top to bottom when stacked.
 std::vector<DisplayReading> ReadDisplays(const cv::Mat& bgr, const Options& options = {});
 
+// Reads the displays whose screens an earlier picture of the same camera showed at `where`
+// (a video's earlier frame), each looked for again near there instead of in the whole picture,
+// within `reach` picture pixels of its sides. Nothing when any of them is no longer a whole
+// screen there or is not read: the caller then searches the whole picture.
+std::optional<std::vector<DisplayReading>> ReadDisplaysNear(const cv::Mat& bgr,
+                                                            const std::vector<std::array<cv::Point2f, 4>>& where,
+                                                            double reach, const Options& options = {});
+
 const char* PatternName(Pattern pattern);
 const char* StatusName(Status status);
 

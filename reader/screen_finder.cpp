@@ -274,4 +274,8 @@ std::vector<ScreenQuad> FindScreens(const cv::Mat& bgr, double minArea) {
     return screens;
 }
 
+bool RefineScreenEdges(const cv::Mat& bgr, std::array<cv::Point2f, 4>* corners, double reach) {
+    return RefineOnPicture(bgr, corners, reach);
+}
+
 }  // namespace reader

@@ -20,4 +20,9 @@ struct ScreenQuad {
 // if it were whole is returned with cutOff set and its visible bounding corners.
 std::vector<ScreenQuad> FindScreens(const cv::Mat& bgr, double minArea);
 
+// Moves the sides of a screen's quad (corners as above) onto the lit screen's edges nearby,
+// searching `reach` picture pixels either side of each; false, leaving the corners as they
+// were, when a side's edge is not found there.
+bool RefineScreenEdges(const cv::Mat& bgr, std::array<cv::Point2f, 4>* corners, double reach);
+
 }  // namespace reader

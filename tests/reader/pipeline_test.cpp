@@ -1,0 +1,165 @@
+// Reading a video as the program does (decoded on one thread, read on others, the screens
+// followed from frame to frame) gives the very records its pictures give read one at a time,
+// in picture order, with every file's error after its own pictures.
+#include <gtest/gtest.h>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/videoio.hpp>
+
+#include <filesystem>
+#include <sstream>
+
+#include "reader/picture_source.h"
+#include "reader/read_files.h"
+#include "tests/reader/captured_runs.h"
+#include "tests/reader/scene_maker.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every field a report shows of one picture.
+std::string Record(const std::vector<reader::DisplayReading>& displays) {
+    std::ostringstream out;
+    for (const auto& d : displays) {
+        out << d.position << ' ' << reader::StatusName(d.status) << ' ' << reader::PatternName(d.pattern) << ' '
+            << d.counter.value_or(0) << ' ' << d.timeMs.value_or(0) << ' ' << d.fpsTenths.value_or(0) << ' ' << d.warning
+            << ' ' << d.blendedFirst.value_or(0) << " [" << d.reason << "]; ";
+    }
+    return out.str();
+}
+
+class ReadingVideos : public testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() / ("ostrivan-pipeline-test-" + std::to_string(::getpid()));
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+    std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+
+    static std::vector<std::string> ReadAlone(const std::string& path) {
+        std::vector<std::string> records;
+        reader::ReadPictures(path, [&](int, bool, const cv::Mat& picture) {
+            records.push_back(Record(reader::ReadDisplays(picture)));
+            return true;
+        });
+        return records;
+    }
+
+private:
+    fs::path folder_;
+};
+
+constexpr int kFirst = 40;   // the left display's first frame: the clock, with a rate and no warning
+constexpr int kBehind = 2;   // the right display shows the frame this many before
+constexpr int kPictures = 20;
+constexpr int kBlended = 8;  // the right display is seen across two frames here
+constexpr int kJump = 13;    // and here the camera swings, so no screen is where it was
+
+TEST_F(ReadingVideos, SameRecordsAsEachPictureReadAlone) {
+    std::vector<int> frames;
+    for (int f = kFirst - kBehind; f <= kFirst + kPictures; ++f) {
+        frames.push_back(f);
+    }
+    const scene::CapturedRun run = scene::CaptureRun(scene::Layout::Clone, frames);
+    ASSERT_TRUE(run.error.empty()) << run.error;
+
+    // Two displays side by side, the camera drifting a little every frame as a hand-held one does.
+    const std::string video = Path("two-displays.avi");
+    scene::Camera camera;
+    camera.blurSigma = 0.6;
+    camera.noiseSigma = 2.0;
+    camera.size = cv::Size(1920, 1080);
+    cv::VideoWriter writer(video, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 60.0, camera.size);
+    ASSERT_TRUE(writer.isOpened());
+    for (int k = 0; k < kPictures; ++k) {
+        const double drift = 0.001 * (k % 5), swing = k >= kJump ? 0.06 : 0.0;
+        std::vector<scene::Display> displays(2);
+        for (int d = 0; d < 2; ++d) {
+            displays[d].content = run.DisplayPicture(kFirst + k - d * kBehind, 0);
+            displays[d].apparentWidth = 760;
+            displays[d].centre = {(d == 0 ? 0.27 : 0.73) + drift, 0.5 - drift / 2 + swing};
+            displays[d].yaw = d == 0 ? -12 : 10;
+            displays[d].roll = 0;
+        }
+        if (k == kBlended) {
+            displays[1].content = scene::Blend(displays[1].content, run.DisplayPicture(kFirst + k - kBehind + 1, 0), 0.5);
+        }
+        writer.write(scene::MakeScene(displays, camera));
+    }
+    writer.release();
+
+    const std::vector<std::string> alone = ReadAlone(video);
+    ASSERT_EQ(alone.size(), static_cast<std::size_t>(kPictures));
+    // The pictures read, so that the comparison below is between readings, not refusals.
+    for (int k = 0; k < kPictures; ++k) {
+        if (k != kBlended) {
+            const std::string left = "left read clock " + std::to_string(scene::TruthOf(kFirst + k).counter) + " ";
+            const std::string right = "right read clock " + std::to_string(scene::TruthOf(kFirst + k - kBehind).counter) + " ";
+            EXPECT_EQ(alone[static_cast<std::size_t>(k)].rfind(left, 0), 0u) << k << ": " << alone[static_cast<std::size_t>(k)];
+            EXPECT_NE(alone[static_cast<std::size_t>(k)].find(right), std::string::npos) << k << ": " << alone[static_cast<std::size_t>(k)];
+        }
+    }
+    EXPECT_NE(alone[kBlended].find("right blended"), std::string::npos) << alone[kBlended];
+
+    // One lane reads every frame after the one before; more lanes each follow their own share.
+    for (const int lanes : {1, 2, 3}) {
+        SCOPED_TRACE(std::to_string(lanes) + " lanes");
+        std::vector<std::string> together;
+        const reader::FilesRead read = reader::ReadFiles(
+            {video}, lanes, reader::Options{},
+            [&](const std::string&, const reader::PictureReading& picture) {
+                EXPECT_EQ(picture.index, static_cast<int>(together.size()));
+                together.push_back(Record(picture.displays));
+            },
+            [](const std::string&, const std::string& error) { EXPECT_EQ(error, ""); });
+        EXPECT_EQ(together, alone);
+        EXPECT_EQ(read.tracked + read.searched, kPictures);
+        // Most frames were followed: not the first of each lane, nor the blended one and the next
+        // in its lane, nor the first of each lane after the swing.
+        EXPECT_GE(read.tracked, kPictures - 4 * lanes);
+        EXPECT_GE(read.searched, lanes + 2);
+    }
+}
+
+// Pictures come back in the order of the files and frames however long each takes to read (a
+// large scene first, tiny frames after it), and each file's error after its own pictures.
+TEST_F(ReadingVideos, PicturesAndErrorsKeepTheFilesOrder) {
+    scene::Display display;
+    display.content = cv::Mat(768, 1024, CV_8UC3, cv::Scalar(255, 255, 255));
+    cv::imwrite(Path("scene.png"), scene::MakeScene({display}, scene::Camera{}));
+    cv::imwrite(Path("small.png"), cv::Mat(30, 40, CV_8UC3, cv::Scalar(0, 90, 0)));
+    cv::VideoWriter writer(Path("clip.avi"), cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 30.0, cv::Size(64, 48));
+    ASSERT_TRUE(writer.isOpened());
+    for (int k = 0; k < 7; ++k) {
+        writer.write(cv::Mat(48, 64, CV_8UC3, cv::Scalar(k * 30, 0, 0)));
+    }
+    writer.release();
+
+    const std::vector<std::string> files = {Path("scene.png"), Path("clip.avi"), Path("missing.png"), Path("small.png"),
+                                            Path("clip.avi")};
+    std::vector<std::string> seen;
+    reader::ReadFiles(
+        files, 3, reader::Options{},
+        [&](const std::string& file, const reader::PictureReading& picture) {
+            seen.push_back(fs::path(file).filename().string() + " " + std::to_string(picture.index) +
+                           (picture.video ? " video" : " photo"));
+        },
+        [&](const std::string& file, const std::string& error) {
+            seen.push_back(fs::path(file).filename().string() + (error.empty() ? " done" : " failed"));
+        });
+    std::vector<std::string> expected = {"scene.png 0 photo", "scene.png done"};
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int k = 0; k < 7; ++k) {
+            expected.push_back("clip.avi " + std::to_string(k) + " video");
+        }
+        expected.push_back("clip.avi done");
+        if (pass == 0) {
+            expected.insert(expected.end(), {"missing.png failed", "small.png 0 photo", "small.png done"});
+        }
+    }
+    EXPECT_EQ(seen, expected);
+}
+
+}  // namespace
