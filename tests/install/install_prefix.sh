@@ -52,6 +52,8 @@ done
 # The installed program answers, and its help points at the installed README.
 version=$("$program" --version)
 [ "$version" = "ostrivan 1.4.2009.215" ] || fail "--version said: $version"
+grep -q "^\.TH OSTRIVAN 1 .*\"Ostrivan ${version#ostrivan }\"" "$prefix/share/man/man1/ostrivan.1" ||
+    fail "the manual page does not name version ${version#ostrivan }"
 "$program" --help >"$work/help" || fail "--help failed"
 grep -qF "$prefix/share/doc/ostrivan/README.md" "$work/help" || fail "--help does not name the installed README"
 
