@@ -35,6 +35,32 @@ constexpr Rgb8 ExpandR5G6B5(std::uint16_t pixel) {
                 static_cast<std::uint8_t>((b5 << 3) | (b5 >> 2))};
 }
 
+// Pixels from (left, top) to (right, bottom), right and bottom exclusive.
+struct PixelBox {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    constexpr bool Empty() const { return left >= right || top >= bottom; }
+    constexpr long long Area() const { return Empty() ? 0 : static_cast<long long>(right - left) * (bottom - top); }
+};
+
+// The smallest box holding both (either may be empty).
+constexpr PixelBox BoxUnion(const PixelBox& a, const PixelBox& b) {
+    if (a.Empty()) {
+        return b;
+    }
+    if (b.Empty()) {
+        return a;
+    }
+    return PixelBox{a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top,
+                    a.right > b.right ? a.right : b.right, a.bottom > b.bottom ? a.bottom : b.bottom};
+}
+
+// Their common pixels (empty when none).
+constexpr PixelBox BoxIntersection(const PixelBox& a, const PixelBox& b) {
+    const PixelBox both{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
+                        a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom};
+    return both.Empty() ? PixelBox{} : both;
+}
+
 // Sets `count` pixels from `pixels` on to one value at memory speed. Every solid fill goes through
 // here: the device's clears and triangle spans, GDI's boxes and glyph runs.
 void FillPixels(std::uint16_t* pixels, std::size_t count, std::uint16_t value);

@@ -246,11 +246,10 @@ HRESULT SoftwareDevice::UpdateSurface(IDirect3DSurface9* source, const RECT* sou
     const std::int64_t x0 = std::max<std::int64_t>(px, 0), y0 = std::max<std::int64_t>(py, 0);
     const std::int64_t x1 = std::min<std::int64_t>(px + (r.right - r.left), to->Width());
     const std::int64_t y1 = std::min<std::int64_t>(py + (r.bottom - r.top), to->Height());
-    const RasterTarget src = from->Target(), dst = to->Target();
-    for (std::int64_t y = y0; y < y1; ++y) {
-        const std::uint16_t* in = src.pixels + (r.top + (y - py)) * src.pitch + (r.left + (x0 - px));
-        std::uint16_t* out = dst.pixels + y * dst.pitch + x0;
-        std::memcpy(out, in, static_cast<std::size_t>(x1 - x0) * sizeof(std::uint16_t));
+    if (x0 < x1 && y0 < y1) {
+        const PixelBox box{static_cast<int>(r.left + (x0 - px)), static_cast<int>(r.top + (y0 - py)),
+                           static_cast<int>(r.left + (x1 - px)), static_cast<int>(r.top + (y1 - py))};
+        to->CopyFrom(*from, box, static_cast<int>(x0), static_cast<int>(y0));
     }
     return D3D_OK;
 }
@@ -281,21 +280,16 @@ HRESULT SoftwareDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3
         return D3DERR_INVALIDCALL;
     }
     const std::uint16_t pixel = D3DColorToR5G6B5(colour);
-    auto fill = [&](std::int64_t l, std::int64_t tp, std::int64_t r, std::int64_t b) {
-        const RasterTarget t = RenderTarget().Target();
-        l = std::max<std::int64_t>(l, 0);
-        tp = std::max<std::int64_t>(tp, 0);
-        r = std::min<std::int64_t>(r, t.width);
-        b = std::min<std::int64_t>(b, t.height);
-        for (std::int64_t y = tp; y < b && l < r; ++y) {
-            FillPixels(t.pixels + y * t.pitch + l, static_cast<std::size_t>(r - l), pixel);
-        }
-    };
+    SoftwareSurface& target = RenderTarget();
     if (count == 0) {
-        RenderTarget().ClearAll(pixel);
+        target.ClearAll(pixel);
     }
     for (DWORD i = 0; i < count; ++i) {
-        fill(rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2);
+        const PixelBox box{static_cast<int>(std::clamp<LONG>(rects[i].x1, 0, target.Width())),
+                           static_cast<int>(std::clamp<LONG>(rects[i].y1, 0, target.Height())),
+                           static_cast<int>(std::clamp<LONG>(rects[i].x2, 0, target.Width())),
+                           static_cast<int>(std::clamp<LONG>(rects[i].y2, 0, target.Height()))};
+        target.DrawBox(box, pixel);
     }
     return D3D_OK;
 }
@@ -351,7 +345,7 @@ HRESULT SoftwareDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCou
 
     for (std::size_t i = 0; i < primitiveCount; ++i) {
         if (type == D3DPT_TRIANGLELIST) {
-            DrawTriangle(surface.Target(), vertex(3 * i), vertex(3 * i + 1), vertex(3 * i + 2), state);
+            surface.Drew(DrawTriangle(surface.Target(), vertex(3 * i), vertex(3 * i + 1), vertex(3 * i + 2), state));
         } else if (type == D3DPT_TRIANGLESTRIP) {
             // Every other triangle of a strip runs the other way round; swapping its last two
             // vertices gives all of them the winding of the first (for culling) and keeps each
@@ -364,12 +358,12 @@ HRESULT SoftwareDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCou
                 surface.DrawBox(box, pixel);
                 ++i;  // both triangles of the quad are drawn
             } else if (i % 2 == 0) {
-                DrawTriangle(surface.Target(), vertex(i), vertex(i + 1), vertex(i + 2), state);
+                surface.Drew(DrawTriangle(surface.Target(), vertex(i), vertex(i + 1), vertex(i + 2), state));
             } else {
-                DrawTriangle(surface.Target(), vertex(i), vertex(i + 2), vertex(i + 1), state);
+                surface.Drew(DrawTriangle(surface.Target(), vertex(i), vertex(i + 2), vertex(i + 1), state));
             }
         } else {
-            DrawTriangle(surface.Target(), vertex(i + 1), vertex(i + 2), vertex(0), state);
+            surface.Drew(DrawTriangle(surface.Target(), vertex(i + 1), vertex(i + 2), vertex(0), state));
         }
     }
     return D3D_OK;

@@ -1,5 +1,5 @@
-// Resolving works in bands of rows that the same boxes cover: the gaps between those boxes are
-// worked out once per band, then filled on each of its rows.
+// Resolving works in bands of rows that the same boxes cover: the spans to clear and the gaps
+// between the boxes drawn over them are worked out once per band, then filled on each of its rows.
 #include "platform/d3d/pending_clear.h"
 
 #include <algorithm>
@@ -7,6 +7,46 @@
 #include "platform/core/pixels.h"
 
 namespace platform {
+
+namespace {
+
+// Sorts spans [first, second) and joins those that overlap or touch.
+void JoinSpans(std::vector<std::pair<int, int>>& spans) {
+    std::sort(spans.begin(), spans.end());
+    std::size_t n = 0;
+    for (const auto& span : spans) {
+        if (n > 0 && span.first <= spans[n - 1].second) {
+            spans[n - 1].second = std::max(spans[n - 1].second, span.second);
+        } else {
+            spans[n++] = span;
+        }
+    }
+    spans.resize(n);
+}
+
+}  // namespace
+
+void PendingClear::Hold(std::uint16_t pixel) {
+    HoldBoxes(pixel, {});
+    whole_ = true;
+}
+
+void PendingClear::HoldBoxes(std::uint16_t pixel, const std::vector<PixelBox>& region) {
+    if (!pending_) {
+        whole_ = false;
+        region_.clear();
+    }
+    pending_ = true;
+    pixel_ = pixel;
+    boxes_.clear();
+    region_.insert(region_.end(), region.begin(), region.end());
+    if (region_.size() > kMostRegionBoxes) {
+        whole_ = true;
+    }
+    if (whole_) {
+        region_.clear();
+    }
+}
 
 bool PendingClear::DrawBox(const RasterTarget& target, const PixelBox& box, std::uint16_t pixel) {
     if (!pending_ || boxes_.size() >= kMostBoxes) {
@@ -23,41 +63,70 @@ void PendingClear::Resolve(const RasterTarget& target) {
     if (!pending_) {
         return;
     }
-    pending_ = false;
-    // Band edges: the target's top and bottom and every box's top and bottom.
-    std::vector<int> edges{0, target.height};
-    for (const PixelBox& box : boxes_) {
-        edges.push_back(box.top);
-        edges.push_back(box.bottom);
+    const PixelBox all{0, 0, target.width, target.height};
+    std::vector<PixelBox> region;
+    if (whole_) {
+        region.push_back(all);
+    } else {
+        for (const PixelBox& box : region_) {
+            const PixelBox inside = BoxIntersection(box, all);
+            if (!inside.Empty()) {
+                region.push_back(inside);
+            }
+        }
+    }
+    // Band edges: every top and bottom of the boxes to clear and of the boxes drawn.
+    std::vector<int> edges;
+    for (const std::vector<PixelBox>* list : {&region, &boxes_}) {
+        for (const PixelBox& box : *list) {
+            edges.push_back(std::clamp(box.top, 0, target.height));
+            edges.push_back(std::clamp(box.bottom, 0, target.height));
+        }
     }
     std::sort(edges.begin(), edges.end());
     edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
 
-    std::vector<std::pair<int, int>> covered;  // columns [first, second) of the boxes on a band
+    std::vector<std::pair<int, int>> clear, covered;  // columns [first, second) on a band
     for (std::size_t e = 0; e + 1 < edges.size(); ++e) {
         const int top = edges[e], bottom = edges[e + 1];
+        clear.clear();
+        for (const PixelBox& box : region) {
+            if (box.top <= top && box.bottom >= bottom) {
+                clear.emplace_back(box.left, box.right);
+            }
+        }
+        if (clear.empty()) {
+            continue;
+        }
+        JoinSpans(clear);
         covered.clear();
         for (const PixelBox& box : boxes_) {
             if (box.top <= top && box.bottom >= bottom) {
                 covered.emplace_back(box.left, box.right);
             }
         }
-        std::sort(covered.begin(), covered.end());
+        JoinSpans(covered);
         for (int y = top; y < bottom; ++y) {
             std::uint16_t* row = target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch;
-            int x = 0;
-            for (const auto& [left, right] : covered) {
-                if (left > x) {
-                    FillPixels(row + x, static_cast<std::size_t>(left - x), pixel_);
+            std::size_t c = 0;
+            for (const auto& [left, right] : clear) {
+                int x = left;
+                while (x < right) {
+                    while (c < covered.size() && covered[c].second <= x) {
+                        ++c;
+                    }
+                    const int gapEnd = c < covered.size() ? std::min(right, covered[c].first) : right;
+                    if (gapEnd > x) {
+                        FillPixels(row + x, static_cast<std::size_t>(gapEnd - x), pixel_);
+                        x = gapEnd;
+                    } else {
+                        x = std::min(right, covered[c].second);  // inside a drawn box: skip it
+                    }
                 }
-                x = std::max(x, right);
-            }
-            if (x < target.width) {
-                FillPixels(row + x, static_cast<std::size_t>(target.width - x), pixel_);
             }
         }
     }
-    boxes_.clear();
+    Drop();
 }
 
 }  // namespace platform

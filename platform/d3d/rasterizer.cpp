@@ -184,11 +184,13 @@ struct EdgeBound {
     std::int64_t c, cStep, bias;  // Horizontal only
 };
 
-void FillSnappedTriangle(const RasterTarget& target, FixedPoint p0, FixedPoint p1, FixedPoint p2,
-                         const ColourPlane& plane) {
+// Returns the box around the spans it filled.
+PixelBox FillSnappedTriangle(const RasterTarget& target, FixedPoint p0, FixedPoint p1, FixedPoint p2,
+                             const ColourPlane& plane) {
+    PixelBox drawn;
     const std::int64_t area = (p1.x - p0.x) * (p2.y - p0.y) - (p1.y - p0.y) * (p2.x - p0.x);
     if (area == 0) {
-        return;
+        return drawn;
     }
     if (area < 0) {
         std::swap(p1, p2);  // coverage does not depend on winding: make it clockwise
@@ -199,7 +201,7 @@ void FillSnappedTriangle(const RasterTarget& target, FixedPoint p0, FixedPoint p
     const std::int64_t firstRow = std::max<std::int64_t>(CeilDiv(minY, kOne), 0);
     const std::int64_t lastRow = std::min<std::int64_t>(FloorDiv(maxY, kOne), target.height - 1);
     if (firstRow > lastRow) {
-        return;
+        return drawn;
     }
     // Along a row E(x) = c - dy * kOne * x, and c grows by dx * kOne from one row to the next: each
     // edge bounds x from one side, and that bound is stepped down the rows exactly.
@@ -237,8 +239,15 @@ void FillSnappedTriangle(const RasterTarget& target, FixedPoint p0, FixedPoint p
         if (lo <= hi) {
             std::uint16_t* row = target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch;
             FillSpan(row, static_cast<int>(lo), static_cast<int>(hi), static_cast<int>(y), plane);
+            if (drawn.Empty()) {
+                drawn = PixelBox{static_cast<int>(lo), static_cast<int>(y), static_cast<int>(hi) + 1, 0};
+            }
+            drawn.left = std::min(drawn.left, static_cast<int>(lo));
+            drawn.right = std::max(drawn.right, static_cast<int>(hi) + 1);
+            drawn.bottom = static_cast<int>(y) + 1;
         }
     }
+    return drawn;
 }
 
 // ---- Clipping to the guard band ----
@@ -272,14 +281,14 @@ std::size_t ClipSide(const std::array<ClipPoint, N>& in, std::size_t count, std:
 
 // ---- DrawTriangle ----
 
-void DrawTriangle(const RasterTarget& target, const RasterVertex& v0, const RasterVertex& v1, const RasterVertex& v2,
-                  const RasterState& state) {
+PixelBox DrawTriangle(const RasterTarget& target, const RasterVertex& v0, const RasterVertex& v1,
+                      const RasterVertex& v2, const RasterState& state) {
     if (target.pixels == nullptr || target.width <= 0 || target.height <= 0) {
-        return;
+        return {};
     }
     for (const RasterVertex* v : {&v0, &v1, &v2}) {
         if (!std::isfinite(v->x) || !std::isfinite(v->y)) {
-            return;
+            return {};
         }
     }
     // Winding as seen on the screen: with y down a positive cross product is clockwise.
@@ -287,13 +296,12 @@ void DrawTriangle(const RasterTarget& target, const RasterVertex& v0, const Rast
                          (static_cast<double>(v1.y) - v0.y) * (static_cast<double>(v2.x) - v0.x);
     if (cross == 0.0 || (state.cull == CullWinding::Clockwise && cross > 0) ||
         (state.cull == CullWinding::CounterClockwise && cross < 0)) {
-        return;
+        return {};
     }
     const ColourPlane plane = MakeColourPlane(v0, v1, v2, state.flatShade);
 
     if (InsideGuardBand(v0.x, v0.y) && InsideGuardBand(v1.x, v1.y) && InsideGuardBand(v2.x, v2.y)) {
-        FillSnappedTriangle(target, Snap(v0.x, v0.y), Snap(v1.x, v1.y), Snap(v2.x, v2.y), plane);
-        return;
+        return FillSnappedTriangle(target, Snap(v0.x, v0.y), Snap(v1.x, v1.y), Snap(v2.x, v2.y), plane);
     }
     // A vertex far outside: cut the triangle to the guard band (at most 7 corners) and fill the
     // pieces as a fan. The fan's inner edges are shared exactly, so no pixel is drawn twice.
@@ -304,9 +312,12 @@ void DrawTriangle(const RasterTarget& target, const RasterVertex& v0, const Rast
     n = ClipSide(b, n, a, true, -1.0);
     n = ClipSide(a, n, b, false, 1.0);
     n = ClipSide(b, n, a, false, -1.0);
+    PixelBox drawn;
     for (std::size_t i = 1; i + 1 < n; ++i) {
-        FillSnappedTriangle(target, Snap(a[0].x, a[0].y), Snap(a[i].x, a[i].y), Snap(a[i + 1].x, a[i + 1].y), plane);
+        drawn = BoxUnion(drawn, FillSnappedTriangle(target, Snap(a[0].x, a[0].y), Snap(a[i].x, a[i].y),
+                                                 Snap(a[i + 1].x, a[i + 1].y), plane));
     }
+    return drawn;
 }
 
 // ---- Boxes ----

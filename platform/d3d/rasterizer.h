@@ -15,6 +15,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/core/pixels.h"
+
 namespace platform {
 
 // Pixels drawn into: R5G6B5, pitch in pixels.
@@ -39,15 +41,10 @@ struct RasterState {
     bool flatShade = false;                            // true: the whole triangle in v0's colour
 };
 
-// Draws one triangle. Culled, degenerate (zero area) and non-finite triangles draw nothing.
-void DrawTriangle(const RasterTarget& target, const RasterVertex& v0, const RasterVertex& v1,
+// Draws one triangle and returns the box around the pixels it drew (empty when none). Culled,
+// degenerate (zero area) and non-finite triangles draw nothing.
+PixelBox DrawTriangle(const RasterTarget& target, const RasterVertex& v0, const RasterVertex& v1,
                   const RasterVertex& v2, const RasterState& state);
-
-// Pixels from (left, top) to (right, bottom), right and bottom exclusive.
-struct PixelBox {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    bool Empty() const { return left >= right || top >= bottom; }
-};
 
 // Whether the two triangles a strip makes of four vertices (v0 v1 v2, then v1 v3 v2) together are
 // an axis-aligned rectangle of one colour. If they are, *box is set to exactly the pixels the two

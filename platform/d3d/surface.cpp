@@ -1,5 +1,7 @@
 #include "platform/d3d/surface.h"
 
+#include <cstring>
+
 #include "platform/core/backend.h"
 #include "platform/d3d/device.h"
 #include "platform/gdi/surface_dc.h"
@@ -15,6 +17,7 @@ SoftwareSurface::SoftwareSurface(SoftwareDevice* owner, Kind kind, UINT width, U
       lockable_(lockable),
       refs_(kind == Kind::Standalone ? 1 : 0),
       pixels_(static_cast<std::size_t>(width) * height, 0) {
+    damage_.SetUniform(0);
     if (owner_ != nullptr && kind_ == Kind::Standalone) {
         owner_->AddRef();
         owner_->SurfaceCreated(this);
@@ -65,7 +68,7 @@ HRESULT SoftwareSurface::GetDesc(D3DSURFACE_DESC* desc) {
     return D3D_OK;
 }
 
-HRESULT SoftwareSurface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD /*flags*/) {
+HRESULT SoftwareSurface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
     if (locked == nullptr || !lockable_ || Busy()) {
         return D3DERR_INVALIDCALL;
     }
@@ -75,6 +78,11 @@ HRESULT SoftwareSurface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWOR
         return D3DERR_INVALIDCALL;
     }
     heldClear_.Resolve(Extent());
+    // The holder of a lock may write anywhere through the pointer: nothing is known after it,
+    // unless it promised only to read.
+    if ((flags & D3DLOCK_READONLY) == 0) {
+        damage_.Forget();
+    }
     locked->Pitch = static_cast<INT_PTR>(width_) * static_cast<INT_PTR>(sizeof(std::uint16_t));
     locked->pBits = pixels_.data() + static_cast<std::size_t>(r.top) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(r.left);
     locked_ = true;
@@ -97,7 +105,8 @@ HRESULT SoftwareSurface::GetDC(HDC* dc) {
         return D3DERR_INVALIDCALL;
     }
     heldClear_.Resolve(Extent());
-    dc_ = CreateSurfaceDC(PixelTarget{pixels_.data(), width_, height_, width_});
+    // The DC says where it draws, so what is known of the pixels stays true.
+    dc_ = CreateSurfaceDC(PixelTarget{pixels_.data(), width_, height_, width_, &damage_});
     *dc = dc_;
     return dc_ != nullptr ? D3D_OK : D3DERR_INVALIDCALL;
 }
@@ -115,15 +124,48 @@ void SoftwareSurface::ClearAll(std::uint16_t pixel) {
     // Whoever holds a lock or a DC writes straight into the pixels, in order with this clear.
     if (Busy()) {
         const RasterTarget t = Target();
-        FillPixelBox(t, PixelBox{0, 0, t.width, t.height}, pixel);
+        FillKnown(t.pixels, t.pitch, t.width, t.height, &damage_, PixelBox{0, 0, t.width, t.height}, pixel);
         return;
     }
-    heldClear_.Hold(pixel);
+    if (damage_.Uniform(pixel)) {
+        heldClear_.HoldBoxes(pixel, damage_.Boxes());
+    } else {
+        heldClear_.Hold(pixel);
+    }
+    damage_.SetUniform(pixel);
 }
 
 void SoftwareSurface::DrawBox(const PixelBox& box, std::uint16_t pixel) {
-    if (!heldClear_.DrawBox(Extent(), box, pixel)) {
-        FillPixelBox(Target(), box, pixel);
+    if (heldClear_.DrawBox(Extent(), box, pixel)) {
+        damage_.Add(box);
+        return;
+    }
+    const RasterTarget t = Target();
+    FillKnown(t.pixels, t.pitch, t.width, t.height, &damage_, box, pixel);
+}
+
+void SoftwareSurface::CopyFrom(SoftwareSurface& source, const PixelBox& box, int x, int y) {
+    const PixelBox to{x, y, x + (box.right - box.left), y + (box.bottom - box.top)};
+    if (to.Empty()) {
+        return;
+    }
+    const RasterTarget from = source.Target(), dst = Target();
+    for (int row = 0; row < to.bottom - to.top; ++row) {
+        std::memcpy(dst.pixels + static_cast<std::ptrdiff_t>(to.top + row) * dst.pitch + to.left,
+                    from.pixels + static_cast<std::ptrdiff_t>(box.top + row) * from.pitch + box.left,
+                    static_cast<std::size_t>(to.right - to.left) * sizeof(std::uint16_t));
+    }
+    // A copy over all of this surface brings what is known of the source's pixels along with them.
+    const PixelDamage& known = source.damage_;
+    if (!known.Known() || to.left != 0 || to.top != 0 || to.right != width_ || to.bottom != height_) {
+        damage_.Add(to);
+        return;
+    }
+    damage_.SetUniform(known.Pixel());
+    for (const PixelBox& b : known.Boxes()) {
+        damage_.Add(BoxIntersection(PixelBox{b.left - box.left + x, b.top - box.top + y, b.right - box.left + x,
+                                             b.bottom - box.top + y},
+                                    to));
     }
 }
 

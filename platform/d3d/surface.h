@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/core/pixel_damage.h"
 #include "platform/d3d/pending_clear.h"
 #include "platform/d3d/rasterizer.h"
 #include "platform/d3d9.h"
@@ -48,9 +49,16 @@ public:
     RasterTarget Extent() { return {pixels_.data(), width_, height_, width_}; }
     // Clears all the pixels to one value. While nobody holds the pixels (no lock, no DC) the
     // clear is held back until they are next used, so boxes drawn before then are written once.
+    // Over pixels known to hold that value already, only the boxes drawn into since are cleared.
     void ClearAll(std::uint16_t pixel);
-    // Draws a box inside the surface in one colour, over a held-back clear when there is one.
+    // Fills a box inside the surface with one colour, over a held-back clear when there is one.
     void DrawBox(const PixelBox& box, std::uint16_t pixel);
+    // Every writer of the pixels says where it drew (through Target()), so that what is known of
+    // them stays true.
+    void Drew(const PixelBox& box) { damage_.Add(box); }
+    // Copies a box of another surface's pixels to (x, y), the box lying inside both surfaces.
+    void CopyFrom(SoftwareSurface& source, const PixelBox& box, int x, int y);
+    const PixelDamage& Damage() const { return damage_; }
     int Width() const { return width_; }
     int Height() const { return height_; }
     D3DPOOL Pool() const { return pool_; }
@@ -72,6 +80,7 @@ private:
     HDC dc_ = nullptr;
     std::vector<std::uint16_t> pixels_;
     PendingClear heldClear_;
+    PixelDamage damage_;  // the surface's pixels as they will be once a held-back clear is filled in
 };
 
 }  // namespace platform

@@ -27,6 +27,25 @@ inline ClipBox Intersect(const ClipBox& a, const ClipBox& b) {
 
 inline ClipBox SurfaceBox(const PixelTarget& target) { return {0, 0, target.width, target.height}; }
 
+// The smallest box holding both (either may be empty).
+inline ClipBox Grow(const ClipBox& a, const ClipBox& b) {
+    if (a.Empty()) {
+        return b;
+    }
+    if (b.Empty()) {
+        return a;
+    }
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+// Tells the target's record that a box (inside the surface) was drawn into.
+inline void MarkDrawn(const PixelTarget& target, const ClipBox& box) {
+    if (target.damage != nullptr && !box.Empty()) {
+        target.damage->Add(PixelBox{static_cast<int>(box.left), static_cast<int>(box.top), static_cast<int>(box.right),
+                                    static_cast<int>(box.bottom)});
+    }
+}
+
 inline std::uint16_t* PixelAt(const PixelTarget& target, long long x, long long y) {
     return target.pixels + y * target.pitch + x;
 }
@@ -100,12 +119,13 @@ inline void BlendPixelsWide(std::uint16_t* pixel, const std::uint8_t* alpha, lon
 // Draws a glyph with its top-left corner at (x, y), the colour weighted by its coverage.
 // A weight of 0 leaves the pixel exactly as it was; full weight writes the colour exactly.
 // Only the glyph's inked columns are visited: a row of many short runs is blended whole, eight
-// pixels at a time; otherwise its solid runs are filled and its blended runs mixed.
-inline void BlendGlyph(const PixelTarget& target, const GlyphBitmap& glyph, long long x, long long y,
-                       const ClipBox& clip, std::uint16_t colour) {
+// pixels at a time; otherwise its solid runs are filled and its blended runs mixed. Returns the box
+// the glyph may have drawn into (empty when none).
+inline ClipBox BlendGlyph(const PixelTarget& target, const GlyphBitmap& glyph, long long x, long long y,
+                          const ClipBox& clip, std::uint16_t colour) {
     const ClipBox box = Intersect(clip, {x, y, x + glyph.width, y + glyph.rows});
     if (box.Empty() || glyph.rowInk.empty()) {
-        return;
+        return {0, 0, 0, 0};
     }
     const std::uint32_t source = Spread(colour);
     // The glyph's visible columns.
@@ -139,6 +159,7 @@ inline void BlendGlyph(const PixelTarget& target, const GlyphBitmap& glyph, long
             }
         }
     }
+    return box;
 }
 
 }  // namespace platform::gdi

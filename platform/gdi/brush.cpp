@@ -11,8 +11,16 @@ int FillRect(HDC handle, const RECT* rect, HBRUSH brushHandle) {
     if (dc == nullptr || rect == nullptr || brush == nullptr || brush->kind != platform::gdi::GdiObject::Kind::Brush) {
         return 0;
     }
-    const platform::gdi::ClipBox box{rect->left, rect->top, rect->right, rect->bottom};
-    platform::gdi::FillBox(dc->target, platform::gdi::Intersect(box, platform::gdi::SurfaceBox(dc->target)),
-                      platform::ColorRefToR5G6B5(brush->brushColour));
+    const platform::gdi::ClipBox box =
+        platform::gdi::Intersect({rect->left, rect->top, rect->right, rect->bottom}, platform::gdi::SurfaceBox(dc->target));
+    if (box.Empty()) {
+        return 1;
+    }
+    // Over pixels known to hold the brush's colour, only what was drawn since is filled again.
+    const platform::PixelTarget& t = dc->target;
+    platform::FillKnown(t.pixels, t.pitch, t.width, t.height, t.damage,
+                        platform::PixelBox{static_cast<int>(box.left), static_cast<int>(box.top),
+                                           static_cast<int>(box.right), static_cast<int>(box.bottom)},
+                        platform::ColorRefToR5G6B5(brush->brushColour));
     return 1;
 }

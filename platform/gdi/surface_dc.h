@@ -4,17 +4,20 @@
 
 #include <cstdint>
 
+#include "platform/core/pixel_damage.h"
 #include "platform/win32_types.h"
 
 namespace platform {
 
 // Pixels a DC draws into: R5G6B5, pitch in pixels. The memory stays owned by the caller and must
-// outlive the DC.
+// outlive the DC, and so must the record of what is known of the pixels, when given: every drawing
+// call adds the box it drew into.
 struct PixelTarget {
     std::uint16_t* pixels;
     int width;
     int height;
     int pitch;
+    PixelDamage* damage = nullptr;
 };
 
 // A DC drawing into the target, in GDI's starting state: the default font, black text, OPAQUE

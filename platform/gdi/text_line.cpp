@@ -26,8 +26,10 @@ void DrawLine(const DeviceContext& dc, FontInstance& font, const LineStyle& styl
     if (Intersect(clip, {cell.left - slack, cell.top - slack, cell.right + slack, cell.bottom + slack}).Empty()) {
         return;
     }
+    ClipBox drawn{0, 0, 0, 0};  // told to the target's record at the end, as one box for the line
     if (dc.bkMode == OPAQUE) {
-        FillBox(dc.target, Intersect(clip, cell), ColorRefToR5G6B5(dc.bkColour));
+        drawn = Intersect(clip, cell);
+        FillBox(dc.target, drawn, ColorRefToR5G6B5(dc.bkColour));
     }
     const std::uint16_t colour = ColorRefToR5G6B5(dc.textColour);
     const long long baseline = y + metrics.ascent;
@@ -36,22 +38,29 @@ void DrawLine(const DeviceContext& dc, FontInstance& font, const LineStyle& styl
         const int advance = font.Advance(c);
         if (pen + advance + slack >= clip.left && pen - slack < clip.right) {
             const GlyphBitmap& glyph = font.Glyph(c);
-            BlendGlyph(dc.target, glyph, pen + glyph.left, baseline - glyph.top, clip, colour);
+            drawn = Grow(drawn, BlendGlyph(dc.target, glyph, pen + glyph.left, baseline - glyph.top, clip, colour));
             if (underlined) {
                 const long long top = baseline + metrics.underlineOffset;
-                FillBox(dc.target, Intersect(clip, {pen, top, pen + advance, top + metrics.underlineThickness}), colour);
+                const ClipBox line = Intersect(clip, {pen, top, pen + advance, top + metrics.underlineThickness});
+                FillBox(dc.target, line, colour);
+                drawn = Grow(drawn, line);
             }
         }
         pen += advance;
     });
     if (style.underline) {
         const long long top = baseline + metrics.underlineOffset;
-        FillBox(dc.target, Intersect(clip, {x, top, pen, top + metrics.underlineThickness}), colour);
+        const ClipBox line = Intersect(clip, {x, top, pen, top + metrics.underlineThickness});
+        FillBox(dc.target, line, colour);
+        drawn = Grow(drawn, line);
     }
     if (style.strikeOut) {
         const long long top = baseline - metrics.strikeoutOffset;
-        FillBox(dc.target, Intersect(clip, {x, top, pen, top + metrics.strikeoutThickness}), colour);
+        const ClipBox line = Intersect(clip, {x, top, pen, top + metrics.strikeoutThickness});
+        FillBox(dc.target, line, colour);
+        drawn = Grow(drawn, line);
     }
+    MarkDrawn(dc.target, drawn);
 }
 
 }  // namespace platform::gdi

@@ -45,6 +45,40 @@ TEST(PendingClear, FillsAroundTheBoxesAsClearingFirstWould) {
     }
 }
 
+// A clear of some boxes only (the rest holds the colour already) leaves every other pixel alone.
+TEST(PendingClear, AClearOfSomeBoxesFillsThemAroundTheBoxesDrawn) {
+    struct Case {
+        std::vector<PixelBox> region;
+        std::vector<Drawn> drawn;
+    };
+    const std::vector<Case> cases = {
+        {{{1, 1, 5, 4}}, {}},
+        {{{1, 1, 5, 4}, {3, 2, 9, 7}, {3, 2, 9, 7}}, {{{2, 0, 4, 9}, 0xf800}}},      // overlapping, twice; a bar across
+        {{{0, 0, 12, 9}}, {{{4, 3, 6, 5}, 0xf800}, {{5, 4, 12, 9}, 0x07e0}}},        // all of it
+        {{{10, 7, 15, 12}, {-3, -3, 1, 1}}, {{{11, 8, 12, 9}, 0x001f}}},             // past the edges
+        {{{2, 2, 6, 6}}, {{{0, 0, 12, 9}, 0x001f}}},                                  // drawn over whole
+    };
+    for (std::size_t n = 0; n < cases.size(); ++n) {
+        d3dtest::Canvas held(12, 9), plain(12, 9);
+        held.Fill(0x1234);
+        plain.Fill(0x1234);
+        platform::PendingClear clear;
+        clear.HoldBoxes(0xffff, cases[n].region);
+        for (const Drawn& d : cases[n].drawn) {
+            ASSERT_TRUE(clear.DrawBox(held.Target(), d.box, d.pixel));
+        }
+        clear.Resolve(held.Target());
+
+        for (const PixelBox& box : cases[n].region) {
+            platform::FillPixelBox(plain.Target(), platform::BoxIntersection(box, PixelBox{0, 0, 12, 9}), 0xffff);
+        }
+        for (const Drawn& d : cases[n].drawn) {
+            platform::FillPixelBox(plain.Target(), d.box, d.pixel);
+        }
+        EXPECT_EQ(held.pixels, plain.pixels) << "case " << n;
+    }
+}
+
 TEST(PendingClear, NothingHeldBackOrTooManyBoxesLeavesTheDrawingToTheCaller) {
     d3dtest::Canvas canvas(4, 4);
     platform::PendingClear clear;

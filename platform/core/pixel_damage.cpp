@@ -1,0 +1,74 @@
+#include "platform/core/pixel_damage.h"
+
+#include <algorithm>
+
+namespace platform {
+
+void PixelDamage::Add(const PixelBox& box) {
+    if (!known_ || box.Empty()) {
+        return;
+    }
+    // What is drawn in a row usually meets what was drawn just before (the two triangles of a
+    // quad, the pieces of one line): joined when the joint box is no larger than the two apart.
+    if (!boxes_.empty()) {
+        PixelBox& last = boxes_.back();
+        const PixelBox joint = BoxUnion(last, box);
+        if (joint.Area() <= last.Area() + box.Area()) {
+            last = joint;
+            return;
+        }
+    }
+    if (boxes_.size() < kMostBoxes) {
+        boxes_.push_back(box);
+        return;
+    }
+    // Full: into the box that grows least by taking this one in.
+    std::size_t best = 0;
+    long long bestGrowth = 0;
+    for (std::size_t i = 0; i < boxes_.size(); ++i) {
+        const long long growth = BoxUnion(boxes_[i], box).Area() - boxes_[i].Area();
+        if (i == 0 || growth < bestGrowth) {
+            best = i;
+            bestGrowth = growth;
+        }
+    }
+    boxes_[best] = BoxUnion(boxes_[best], box);
+}
+
+void PixelDamage::Restored(const PixelBox& box) {
+    std::erase_if(boxes_, [&](const PixelBox& b) {
+        return box.left <= b.left && box.top <= b.top && box.right >= b.right && box.bottom >= b.bottom;
+    });
+}
+
+void FillKnown(std::uint16_t* pixels, int pitch, int width, int height, PixelDamage* damage, const PixelBox& box,
+               std::uint16_t pixel) {
+    if (box.Empty()) {
+        return;
+    }
+    auto fill = [&](const PixelBox& b) {
+        for (int y = b.top; y < b.bottom; ++y) {
+            FillPixels(pixels + static_cast<std::ptrdiff_t>(y) * pitch + b.left, static_cast<std::size_t>(b.right - b.left),
+                       pixel);
+        }
+    };
+    if (damage == nullptr) {
+        fill(box);
+        return;
+    }
+    if (damage->Uniform(pixel)) {
+        for (const PixelBox& b : damage->Boxes()) {
+            fill(BoxIntersection(b, box));
+        }
+        damage->Restored(box);
+        return;
+    }
+    fill(box);
+    if (box.left <= 0 && box.top <= 0 && box.right >= width && box.bottom >= height) {
+        damage->SetUniform(pixel);
+    } else {
+        damage->Add(box);
+    }
+}
+
+}  // namespace platform
