@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -13,6 +15,63 @@ namespace reader {
 namespace {
 
 enum Colour { kRed = 0, kGreen = 1, kBlue = 2, kWhite = 3, kPartial = 4 };
+
+// Frames n and n + 1 seen together: the band has moved one position, so its first position
+// (n modulo 20) and the one after its last are half lit, and the nine between keep their colours
+// (the colour of a position stays while the band passes). The first of those, n + 1 modulo 3,
+// with the band's start gives n modulo 60; the counter's cells, holding both counts, give n,
+// which must agree with it.
+template <typename RowSpec>
+std::optional<unsigned> BlendedPair(const ScreenView& view, const std::array<int, 20>& kind, RowSpec rowSpec,
+                                    const Options& options) {
+    int start = -1;
+    for (int d = 0; d < 20; ++d) {
+        if (kind[static_cast<std::size_t>(d)] == kPartial && kind[static_cast<std::size_t>((d + 10) % 20)] == kPartial) {
+            start = d;
+            break;
+        }
+    }
+    if (start < 0) {
+        return std::nullopt;
+    }
+    const int second = kind[static_cast<std::size_t>((start + 1) % 20)];
+    if (second > kBlue) {
+        return std::nullopt;
+    }
+    for (int d = 0; d < 20; ++d) {
+        const int k = kind[static_cast<std::size_t>((start + d) % 20)];
+        const bool expected = d == 0 || d == 10 ? k == kPartial
+                              : d < 10          ? k == (second + d - 1) % 3
+                                                : k == kWhite;
+        if (!expected) {
+            return std::nullopt;
+        }
+    }
+    // The rate's length, from the part of the row the two frames most likely share: the rate
+    // and "fps" at its end.
+    std::optional<LineSpec> row;
+    double bestFit = -1.0;
+    for (const char* rate : {"d.d", "dd.d", "ddd.d"}) {
+        const LineSpec spec = rowSpec(rate);
+        const LineRead tail = ReadLine(view, Ink::DarkOnLight,
+                                       {spec.font, {spec.topLeft.x + 19 * MeasureFont(spec.font).advance, spec.topLeft.y},
+                                        std::string(rate) + "fps"});
+        const double fit = tail.letters + tail.worstDigit - tail.spill;
+        if (fit > bestFit && Confident(tail, options) && tail.letters > 0.5) {
+            bestFit = fit;
+            row = spec;
+        }
+    }
+    if (!row) {
+        return std::nullopt;
+    }
+    const auto count = ReadBlendedCount(view, Ink::DarkOnLight, {row->font, row->topLeft, "ddddd"}, options.minDigitScore,
+                                        options.minDigitMargin);
+    if (!count || *count % 20u != static_cast<unsigned>(start) || (*count + 1) % 3u != static_cast<unsigned>(second)) {
+        return std::nullopt;
+    }
+    return count;
+}
 
 }  // namespace
 
@@ -48,10 +107,20 @@ Finding ReadMovingBars(const ScreenView& view, const cv::Mat& /*overview*/, cons
         partial = partial || k == kPartial;
         kind[static_cast<std::size_t>(d)] = k;
     }
+    const FontSize font{height / 16, width / 30};
+    const FontMetrics metrics = MeasureFont(font);
+    const int cx = width / 2;
+    // The first row, centred: where it starts depends on how long the rate printed at its end is.
+    auto rowSpec = [&](const std::string& rate) {
+        const std::string layout = "ddddd dd:dd:dd.ddd " + rate + "fps";
+        const int textWidth = static_cast<int>(layout.size()) * metrics.advance;
+        return LineSpec{font, {static_cast<double>(cx - textWidth / 2), 0.0}, layout};
+    };
     if (partial) {
         Finding blended;
         blended.status = Status::Blended;
         blended.reason = "a bar half lit: two frames exposed together";
+        blended.blendedFirst = BlendedPair(view, kind, rowSpec, options);
         return blended;
     }
     int phase = -1;
@@ -73,14 +142,7 @@ Finding ReadMovingBars(const ScreenView& view, const cv::Mat& /*overview*/, cons
         }
     }
 
-    const FontSize font{height / 16, width / 30};
-    const FontMetrics metrics = MeasureFont(font);
-    const int cx = width / 2;
-    const RateRead row = ReadRate(view, Ink::DarkOnLight, options, [&](const std::string& digits) {
-        const std::string layout = "ddddd dd:dd:dd.ddd " + digits + "fps";
-        const int textWidth = static_cast<int>(layout.size()) * metrics.advance;
-        return LineSpec{font, {static_cast<double>(cx - textWidth / 2), 0.0}, layout};
-    });
+    const RateRead row = ReadRate(view, Ink::DarkOnLight, options, rowSpec);
     if (!Confident(row.line, options) || !row.confident || !row.tenths) {
         return Finding::Refused("digits not clear enough to read (out of focus, too small or blended)");
     }
@@ -99,30 +161,20 @@ Finding ReadMovingBars(const ScreenView& view, const cv::Mat& /*overview*/, cons
     finding.counter = counter;
     finding.timeMs = timeMs;
     finding.fpsTenths = row.tenths;
-    // The second row holds "Warning" in dark red or the screen's size in black. The size may be
-    // seven letters long too, so the word's shape alone does not decide: the cores of the
-    // letters do, which stay near black for the size and keep the warning's red.
+    // The second row holds "Warning" or the screen's size, both centred. Which one is told by
+    // shape: the screen is read in its own pixel grid, so the size it would print is known. The
+    // warning's dark red over the bars blurs into their colours, so colour alone cannot tell it.
     const double top2 = metrics.cellHeight + 4;
-    const cv::Mat second = view.Sample(cv::Rect2d(cx - 4.0 * metrics.advance, top2, 8.0 * metrics.advance, metrics.cellHeight),
-                                    cv::Size(160, 24));
-    std::vector<std::pair<int, int>> cores;  // (brightest channel, red lead) of every sample
-    for (int y = 0; y < second.rows; ++y) {
-        for (int x = 0; x < second.cols; ++x) {
-            const cv::Vec3b p = second.at<cv::Vec3b>(y, x);
-            cores.emplace_back(std::max({p[0], p[1], p[2]}), p[2] - std::max(p[0], p[1]));
-        }
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const double warningScore =
+        WordScore(view, Ink::DarkOnLight, font, {cx - 7.0 * metrics.advance / 2, top2}, "Warning");
+    const double sizeScore = WordScore(
+        view, Ink::DarkOnLight, font, {cx - static_cast<double>(size.size()) * metrics.advance / 2, top2}, size);
+    constexpr double kWordLead = 0.1, kWordScore = 0.4;
+    if (std::max(warningScore, sizeScore) < kWordScore || std::abs(warningScore - sizeScore) < kWordLead) {
+        return Finding::Refused("the second row is neither clearly \"Warning\" nor the screen's size");
     }
-    std::sort(cores.begin(), cores.end());
-    const std::size_t darkest = std::max<std::size_t>(1, cores.size() / 25);
-    double level = 0, redLead = 0;
-    for (std::size_t i = 0; i < darkest; ++i) {
-        level += cores[i].first;
-        redLead += cores[i].second;
-    }
-    level /= static_cast<double>(darkest) * white;
-    redLead /= static_cast<double>(darkest) * white;
-    const bool redLetters = level > 0.22 && redLead > 0.03;
-    finding.warning = redLetters && WordScore(view, Ink::DarkOnLight, font, {cx - 7.0 * metrics.advance / 2, top2}, "Warning") > 0.4;
+    finding.warning = warningScore > sizeScore;
     return finding;
 }
 

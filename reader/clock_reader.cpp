@@ -74,15 +74,33 @@ Finding ReadClockDial(const ScreenView& view, const cv::Mat& overview, const Opt
     if (litValue < 0.35 * white) {
         return Finding::Refused("no lit tick on the dial");
     }
+    const LineSpec counterSpec{
+        font, {static_cast<double>(cx - 5 * metrics.advance / 2), static_cast<double>(y0 - step)}, "ddddd"};
     if (runnerUp > 0.25 * litValue) {
         Finding blended;
         blended.status = Status::Blended;
         blended.reason = "two ticks lit: two frames exposed together";
+        // Two neighbouring ticks, and no third, are frames n and n + 1: the counter's cells then
+        // hold both counts, and the one that explains them must sit on the earlier tick.
+        const int before = (lit + 59) % 60, after = (lit + 1) % 60;
+        const int other = ticks[static_cast<std::size_t>(before)] > ticks[static_cast<std::size_t>(after)] ? before : after;
+        const int first = other == before ? before : lit;
+        double third = 0;
+        for (int i = 0; i < 60; ++i) {
+            if (i != lit && i != other) {
+                third = std::max(third, ticks[static_cast<std::size_t>(i)]);
+            }
+        }
+        if (third < 0.25 * runnerUp) {
+            const auto count = ReadBlendedCount(view, Ink::LightOnDark, counterSpec, options.minDigitScore, options.minDigitMargin);
+            if (count && (static_cast<unsigned>(first) + 100000u - *count) % 20u == 0) {
+                blended.blendedFirst = count;
+            }
+        }
         return blended;
     }
 
-    const LineRead counterLine =
-        ReadLine(view, Ink::LightOnDark, {font, {static_cast<double>(cx - 5 * metrics.advance / 2), static_cast<double>(y0 - step)}, "ddddd"});
+    const LineRead counterLine = ReadLine(view, Ink::LightOnDark, counterSpec);
     const LineRead timeLine =
         ReadLine(view, Ink::LightOnDark, {font, {static_cast<double>(cx - 12 * metrics.advance / 2), static_cast<double>(y0)}, "dd:dd:dd.ddd"});
     if (!Confident(counterLine, options) || !Confident(timeLine, options)) {

@@ -9,13 +9,11 @@
 
 #include "reader/pattern_readers.h"
 #include "reader/screen_finder.h"
+#include "reader/screen_sizes.h"
 
 namespace reader {
 namespace {
 
-// Screens are laid out this many screen pixels high: the patterns' fonts and positions are
-// computed for that size, as the tool computes them for the real one.
-constexpr int kScreenHeight = 768;
 // Below this many picture pixels of text cell height, digits cannot be told apart reliably.
 constexpr double kSmallestCell = 9.0;
 
@@ -66,47 +64,68 @@ void NamePositions(std::vector<DisplayReading>* displays) {
     }
 }
 
+// What the screen shows when it is `size` pixels large; `overview` is the whole screen, upright.
+Finding ReadAtSize(const cv::Mat& bgr, const std::array<cv::Point2f, 4>& corners, Pattern pattern,
+                   const cv::Mat& overview, cv::Size size, const Options& options) {
+    const ScreenView view(bgr, corners, size);
+    const double cell = DigitCellHeight(pattern, view.width(), view.height()) * view.pictureScale();
+    if (cell < kSmallestCell) {
+        return Finding::Refused("too small: its text is " + std::to_string(static_cast<int>(cell)) + " pixels high");
+    }
+    switch (pattern) {
+        case Pattern::ClockDial:
+            return ReadClockDial(view, overview, options);
+        case Pattern::FrameLog:
+            return ReadFrameLog(view, options);
+        case Pattern::MovingBars:
+            return ReadMovingBars(view, overview, options);
+        case Pattern::Unknown:
+            break;
+    }
+    return Finding::Refused("no test pattern recognised on the screen");
+}
+
 DisplayReading ReadScreen(const cv::Mat& bgr, const std::array<cv::Point2f, 4>& corners, const Options& options) {
     DisplayReading display;
     display.quad = corners;
-    const ScreenView view(bgr, corners, kScreenHeight);
+    const std::vector<cv::Size> sizes = CandidateSizes(SeenAspect(bgr, corners));
+    const ScreenView whole(bgr, corners, sizes.front());
     const int overviewHeight = 240;
-    const cv::Mat overview =
-        view.Sample(cv::Rect2d(0, 0, view.width(), view.height()),
-                    cv::Size(std::max(1, static_cast<int>(std::lround(overviewHeight * view.aspect()))), overviewHeight));
+    const cv::Mat overview = whole.Sample(
+        cv::Rect2d(0, 0, whole.width(), whole.height()),
+        cv::Size(std::max(1, static_cast<int>(std::lround(overviewHeight * whole.aspect()))), overviewHeight));
     display.pattern = ClassifyPattern(overview);
     if (display.pattern == Pattern::Unknown) {
         display.reason = "no test pattern recognised on the screen";
         return display;
     }
-    const double cell = DigitCellHeight(display.pattern, view.width(), view.height()) * view.pictureScale();
-    if (cell < kSmallestCell) {
-        display.reason = "too small: its text is " + std::to_string(static_cast<int>(cell)) + " pixels high";
-        return display;
+    // The screen is read in the pixel grid of each size it may have, the likeliest first; a
+    // wrong grid puts the text where it is not, so its digits fail their checks and are refused.
+    // A reading is taken from the first size that gives one. Short of that, two frames seen
+    // together are worth reporting over a plain refusal (the more so when they are named), and
+    // otherwise the likeliest size's reason stands.
+    std::optional<Finding> chosen;
+    for (const cv::Size& size : sizes) {
+        Finding finding = ReadAtSize(bgr, corners, display.pattern, overview, size, options);
+        if (finding.status == Status::Read) {
+            chosen = std::move(finding);
+            display.screenSize = size;
+            break;
+        }
+        if (!chosen || (finding.status == Status::Blended && chosen->status != Status::Blended) ||
+            (finding.status == Status::Blended && finding.blendedFirst && !chosen->blendedFirst)) {
+            chosen = std::move(finding);
+        }
     }
-    Finding finding;
-    switch (display.pattern) {
-        case Pattern::ClockDial:
-            finding = ReadClockDial(view, overview, options);
-            break;
-        case Pattern::FrameLog:
-            finding = ReadFrameLog(view, options);
-            break;
-        case Pattern::MovingBars:
-            finding = ReadMovingBars(view, overview, options);
-            break;
-        case Pattern::Unknown:
-            break;
-    }
-    display.status = finding.status;
-    display.reason = finding.reason;
-    if (finding.status == Status::Read) {
-        display.counter = finding.counter;
-        display.timeMs = finding.timeMs;
-        display.fpsTenths = finding.fpsTenths;
-        display.warning = finding.warning;
-    } else if (finding.status == Status::Blended) {
-        display.blendedFirst = finding.blendedFirst;
+    display.status = chosen->status;
+    display.reason = chosen->reason;
+    if (chosen->status == Status::Read) {
+        display.counter = chosen->counter;
+        display.timeMs = chosen->timeMs;
+        display.fpsTenths = chosen->fpsTenths;
+        display.warning = chosen->warning;
+    } else if (chosen->status == Status::Blended) {
+        display.blendedFirst = chosen->blendedFirst;
     }
     return display;
 }

@@ -39,6 +39,9 @@ struct DisplayReading {
     // For a blended display: the two consecutive counters whose frames lie over each other, when
     // the picture's structure shows them; the numbers are not a reading.
     std::optional<unsigned> blendedFirst;
+    // The pixel grid the screen was read in: the log and the bars read only in their screen's
+    // own size, the dial in any grid of its proportions. Empty unless read.
+    cv::Size screenSize;
 };
 
 // Finds and reads every display in a BGR picture (8 bits a channel). Never throws for any

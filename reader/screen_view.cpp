@@ -2,30 +2,10 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace reader {
-namespace {
-
-// Common display shapes: a recovered ratio this close to one of them is taken as that one,
-// since the recovery is only as good as the corners.
-constexpr double kCommonAspects[] = {4.0 / 3.0, 16.0 / 9.0, 16.0 / 10.0, 5.0 / 4.0, 2.0 / 3.0, 9.0 / 16.0,
-                                     3.0 / 4.0, 8.0 / 9.0, 32.0 / 9.0, 8.0 / 3.0};
-constexpr double kSnap = 0.04;
-
-double SnapAspect(double aspect) {
-    double best = aspect, distance = kSnap;
-    for (const double common : kCommonAspects) {
-        const double d = std::abs(aspect / common - 1.0);
-        if (d < distance) {
-            best = common;
-            distance = d;
-        }
-    }
-    return best;
-}
-
-}  // namespace
 
 double RecoverAspect(const std::array<cv::Point2f, 4>& corners, const cv::Point2f& centre) {
     // Corners as homogeneous vectors about the principal point: m1 top-left, m2 top-right,
@@ -41,31 +21,34 @@ double RecoverAspect(const std::array<cv::Point2f, 4>& corners, const cv::Point2
     if (!std::isfinite(k2) || !std::isfinite(k3)) {
         return plain;
     }
+    // Each pair of sides meets at a vanishing point, and two of them fix the focal length. A
+    // screen turned about one axis only keeps one pair parallel, which leaves the focal length
+    // open; an ordinary lens (about 53 degrees across the picture's longer side) then stands in
+    // for it, since the side lengths alone would take the turn for narrower proportions.
+    const double longer = 2.0 * std::max(centre.x, centre.y);
     const double denominator = n2[2] * n3[2];
-    const double f2 = -(n2[0] * n3[0] + n2[1] * n3[1]) / denominator;
-    // Head-on views leave the focal length undetermined (the sides stay parallel): the side
-    // lengths then tell the proportions directly.
-    if (std::abs(n2[2]) < 1e-3 || std::abs(n3[2]) < 1e-3 || !std::isfinite(f2) || f2 <= 0) {
-        return plain;
+    double f2 = -(n2[0] * n3[0] + n2[1] * n3[1]) / denominator;
+    const double diagonal = 2.0 * std::hypot(centre.x, centre.y);
+    // A focal length far outside what cameras have means the corners were not precise enough.
+    if (std::abs(n2[2]) < 1e-3 || std::abs(n3[2]) < 1e-3 || !std::isfinite(f2) || f2 <= 0 ||
+        std::sqrt(f2) < 0.2 * diagonal || std::sqrt(f2) > 20.0 * diagonal) {
+        f2 = longer * longer;
     }
     const double a = (n2[0] * n2[0] + n2[1] * n2[1]) / f2 + n2[2] * n2[2];
     const double b = (n3[0] * n3[0] + n3[1] * n3[1]) / f2 + n3[2] * n3[2];
     const double aspect = std::sqrt(a / b);
-    // A focal length far outside what cameras have means the corners were not precise enough.
-    const double diagonal = 2.0 * std::hypot(centre.x, centre.y);
-    const double focal = std::sqrt(f2);
-    if (!std::isfinite(aspect) || focal < 0.2 * diagonal || focal > 20.0 * diagonal) {
-        return plain;
-    }
-    return aspect;
+    return std::isfinite(aspect) && aspect > 0 ? aspect : plain;
 }
 
-ScreenView::ScreenView(const cv::Mat& picture, const std::array<cv::Point2f, 4>& corners, int height)
-    : picture_(&picture) {
+double SeenAspect(const cv::Mat& picture, const std::array<cv::Point2f, 4>& corners) {
     const cv::Point2f centre(static_cast<float>(picture.cols) / 2.0f, static_cast<float>(picture.rows) / 2.0f);
-    const double aspect = SnapAspect(RecoverAspect(corners, centre));
-    height_ = height;
-    width_ = std::max(1, static_cast<int>(std::lround(height * aspect)));
+    return RecoverAspect(corners, centre);
+}
+
+ScreenView::ScreenView(const cv::Mat& picture, const std::array<cv::Point2f, 4>& corners, cv::Size size)
+    : picture_(&picture) {
+    width_ = std::max(1, size.width);
+    height_ = std::max(1, size.height);
     // Screen pixel (x, y) covers [x, x+1) x [y, y+1): its corners map onto the quad's corners.
     const cv::Point2f screen[4] = {{0, 0},
                                    {static_cast<float>(width_), 0},

@@ -11,9 +11,8 @@ namespace reader {
 class ScreenView {
 public:
     // The screen whose corners (top-left, top-right, bottom-right, bottom-left) are given, in a
-    // picture. Its proportions are recovered from the perspective (a pinhole camera with square
-    // pixels, looking through the picture's centre) and laid out `height` screen pixels high.
-    ScreenView(const cv::Mat& picture, const std::array<cv::Point2f, 4>& corners, int height);
+    // picture, laid out in a grid of `size` screen pixels.
+    ScreenView(const cv::Mat& picture, const std::array<cv::Point2f, 4>& corners, cv::Size size);
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -35,8 +34,12 @@ private:
 };
 
 // The width-to-height ratio of the rectangle whose perspective image has these corners, for a
-// camera looking through `centre`. Falls back to the mean side lengths' ratio when the view is
-// too close to head-on for the perspective to tell.
+// camera looking through `centre`. When the corners leave the camera's focal length open (a
+// screen turned about one axis only, or seen head-on), an ordinary lens stands in for it.
 double RecoverAspect(const std::array<cv::Point2f, 4>& corners, const cv::Point2f& centre);
+
+// The proportions of a screen seen in a picture: recovered from the perspective (a pinhole
+// camera with square pixels, looking through the picture's centre).
+double SeenAspect(const cv::Mat& picture, const std::array<cv::Point2f, 4>& corners);
 
 }  // namespace reader

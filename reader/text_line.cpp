@@ -53,25 +53,42 @@ cv::Mat InkSample(const ScreenView& view, Ink ink, const cv::Rect2d& area, const
     return result;
 }
 
-LineRead ReadLine(const ScreenView& view, Ink ink, const LineSpec& line) {
-    LineRead read;
-    read.text = line.layout;
+namespace {
+
+// A line's sample, its glyphs at the sample's scale, and where the line really sits in it.
+struct PlacedLine {
+    bool found = false;
+    cv::Mat sample;
+    double scale = 1.0, advance = 0.0;
+    int cell = 0;
+    // The digits cut to the box their ink shares, and that box within a cell.
+    std::array<cv::Mat, 10> digits;
+    cv::Rect inkBox;
+    cv::Point shift;  // the line's displacement from where it was expected, in samples
+    // Where cell i's top-left corner is expected, before the shift.
+    cv::Point Nominal(int i) const {
+        return cv::Point(static_cast<int>(std::lround((i + 1) * advance)), static_cast<int>(std::lround(0.4 * cell)));
+    }
+};
+
+PlacedLine Place(const ScreenView& view, Ink ink, const LineSpec& line) {
+    PlacedLine placed;
     const FontMetrics metrics = MeasureFont(line.font);
-    const int cell = MatchCellHeight(view, line.font);
-    const double scale = static_cast<double>(cell) / metrics.cellHeight;
+    const int cell = placed.cell = MatchCellHeight(view, line.font);
+    const double scale = placed.scale = static_cast<double>(cell) / metrics.cellHeight;
     const int n = static_cast<int>(line.layout.size());
-    const double advance = metrics.advance * scale;
+    const double advance = placed.advance = metrics.advance * scale;
     // The sample holds one spare cell on either side and a little above and below.
     const cv::Rect2d area(line.topLeft.x - metrics.advance, line.topLeft.y - 0.4 * metrics.cellHeight,
                           (n + 2) * metrics.advance, 1.8 * metrics.cellHeight);
     const cv::Size size(std::max(1, static_cast<int>(std::lround(area.width * scale))),
                         std::max(1, static_cast<int>(std::lround(area.height * scale))));
-    const cv::Mat sample = InkSample(view, ink, area, size);
+    const cv::Mat& sample = placed.sample = InkSample(view, ink, area, size);
 
     // Digits are matched on the box their ink shares, not the whole cell: the empty margins of
     // the cell agree for every digit and would only narrow the lead of the right one.
-    std::array<cv::Mat, 10> digits;
-    cv::Rect inkBox;
+    std::array<cv::Mat, 10>& digits = placed.digits;
+    cv::Rect& inkBox = placed.inkBox;
     for (int d = 0; d < 10; ++d) {
         digits[static_cast<std::size_t>(d)] = RenderInk(line.font, std::string(1, kDigits[d]), scale);
         cv::Mat inked;
@@ -87,9 +104,7 @@ LineRead ReadLine(const ScreenView& view, Ink ink, const LineSpec& line) {
     for (auto& digit : digits) {
         digit = digit(inkBox).clone();
     }
-    auto nominal = [&](int i) {
-        return cv::Point(static_cast<int>(std::lround((i + 1) * advance)), static_cast<int>(std::lround(0.4 * cell)));
-    };
+    auto nominal = [&](int i) { return placed.Nominal(i); };
 
     // First pass: where does the line really sit? Each cell finds its best fit within a wide
     // window; the median displacement is the line's.
@@ -123,11 +138,32 @@ LineRead ReadLine(const ScreenView& view, Ink ink, const LineSpec& line) {
         }
     }
     if (dxs.empty()) {
-        return read;
+        return placed;
     }
     std::nth_element(dxs.begin(), dxs.begin() + static_cast<long>(dxs.size() / 2), dxs.end());
     std::nth_element(dys.begin(), dys.begin() + static_cast<long>(dys.size() / 2), dys.end());
-    const cv::Point shift(dxs[dxs.size() / 2], dys[dys.size() / 2]);
+    placed.shift = cv::Point(dxs[dxs.size() / 2], dys[dys.size() / 2]);
+    placed.found = true;
+    return placed;
+}
+
+}  // namespace
+
+LineRead ReadLine(const ScreenView& view, Ink ink, const LineSpec& line) {
+    LineRead read;
+    read.text = line.layout;
+    const PlacedLine placed = Place(view, ink, line);
+    if (!placed.found) {
+        return read;
+    }
+    const cv::Mat& sample = placed.sample;
+    const std::array<cv::Mat, 10>& digits = placed.digits;
+    const cv::Rect& inkBox = placed.inkBox;
+    const cv::Point shift = placed.shift;
+    const double scale = placed.scale, advance = placed.advance;
+    const int cell = placed.cell;
+    const int n = static_cast<int>(line.layout.size());
+    auto nominal = [&](int i) { return placed.Nominal(i); };
 
     // Second pass: every cell at the line's own place, allowing a pixel or two for the
     // perspective's residue.
@@ -191,6 +227,90 @@ LineRead ReadLine(const ScreenView& view, Ink ink, const LineSpec& line) {
         read.spill = std::max(inkOf(0.4 * advance, advance), inkOf((n + 1) * advance, (n + 1.6) * advance)) / text;
     }
     return read;
+}
+
+std::optional<unsigned> ReadBlendedCount(const ScreenView& view, Ink ink, const LineSpec& line, double minScore,
+                                         double minMargin) {
+    const PlacedLine placed = Place(view, ink, line);
+    const int n = static_cast<int>(line.layout.size());
+    if (!placed.found || n < 1 || n > 9 || line.layout.find_first_not_of('d') != std::string::npos) {
+        return std::nullopt;
+    }
+    const int narrow = std::max(2, static_cast<int>(0.1 * placed.advance));
+    auto scoreAt = [&](int i, const cv::Mat& glyph) {
+        const cv::Point at = placed.Nominal(i) + placed.shift + placed.inkBox.tl();
+        return BestIn(placed.sample, glyph,
+                      cv::Rect(at.x - narrow, at.y - narrow, glyph.cols + 2 * narrow, glyph.rows + 2 * narrow))
+            .score;
+    };
+    auto digit = [&](int d) -> const cv::Mat& { return placed.digits[static_cast<std::size_t>(d)]; };
+    // The cells both counts share are plain digits and must read as clearly as any reading's.
+    std::vector<int> plain(static_cast<std::size_t>(n), 0);
+    std::vector<double> plainScore(static_cast<std::size_t>(n), 0.0);
+    std::vector<bool> plainClear(static_cast<std::size_t>(n), false);
+    for (int i = 0; i < n; ++i) {
+        double best = -1.0, second = -1.0;
+        for (int d = 0; d < 10; ++d) {
+            const double s = scoreAt(i, digit(d));
+            if (s > best) {
+                second = best;
+                best = s;
+                plain[static_cast<std::size_t>(i)] = d;
+            } else if (s > second) {
+                second = s;
+            }
+        }
+        plainScore[static_cast<std::size_t>(i)] = best;
+        plainClear[static_cast<std::size_t>(i)] = best >= minScore && (best - second) / std::max(1e-3, 1.0 - second) >= minMargin;
+    }
+    // From n to n + 1 the last k digits change: a digit x below 9 followed by k - 1 nines
+    // becomes x + 1 followed by zeros. Each such change, at a few shares of the light, is laid
+    // over the cells; the count whose change explains its worst cell best wins.
+    struct Candidate {
+        unsigned first = 0;
+        double worst = -1.0;
+    };
+    Candidate best, runnerUp;
+    for (int k = 1; k <= n; ++k) {
+        bool leadingClear = true;
+        unsigned leading = 0;
+        double worstLeading = 1.0;
+        for (int i = 0; i < n - k; ++i) {
+            leadingClear = leadingClear && plainClear[static_cast<std::size_t>(i)];
+            leading = leading * 10 + static_cast<unsigned>(plain[static_cast<std::size_t>(i)]);
+            worstLeading = std::min(worstLeading, plainScore[static_cast<std::size_t>(i)]);
+        }
+        if (!leadingClear) {
+            continue;
+        }
+        for (int x = 0; x < 9; ++x) {
+            double worst = -1.0;
+            for (const double share : {0.35, 0.5, 0.65}) {
+                double cells = worstLeading;
+                for (int i = n - k; i < n; ++i) {
+                    const bool changing = i == n - k;
+                    cv::Mat laid;
+                    cv::addWeighted(digit(changing ? x : 9), share, digit(changing ? x + 1 : 0), 1.0 - share, 0.0, laid);
+                    cells = std::min(cells, scoreAt(i, laid));
+                }
+                worst = std::max(worst, cells);
+            }
+            unsigned first = leading * 10 + static_cast<unsigned>(x);
+            for (int i = 1; i < k; ++i) {
+                first = first * 10 + 9;
+            }
+            if (worst > best.worst) {
+                runnerUp = best;
+                best = {first, worst};
+            } else if (worst > runnerUp.worst) {
+                runnerUp = {first, worst};
+            }
+        }
+    }
+    if (best.worst < minScore || (best.worst - runnerUp.worst) / std::max(1e-3, 1.0 - runnerUp.worst) < minMargin) {
+        return std::nullopt;
+    }
+    return best.first;
 }
 
 double WordScore(const ScreenView& view, Ink ink, const FontSize& font, const cv::Point2d& topLeft,

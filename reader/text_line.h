@@ -2,6 +2,7 @@
 // the rendered glyphs, and a digit counts only when it is clearly the best fit.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,13 @@ struct LineRead {
 int MatchCellHeight(const ScreenView& view, const FontSize& font);
 
 LineRead ReadLine(const ScreenView& view, Ink ink, const LineSpec& line);
+
+// A count seen as two consecutive counts lying over each other (n and n + 1 in the same cells,
+// each with an unknown share of the light, as when an exposure spans a frame change): n, when
+// one n explains every cell with at least `minScore` and leads every other n by `minMargin`
+// (as LineRead::worstMargin measures a lead); nothing otherwise. `line.layout` holds only 'd'.
+std::optional<unsigned> ReadBlendedCount(const ScreenView& view, Ink ink, const LineSpec& line, double minScore,
+                                         double minMargin);
 
 // The ink picture of a screen area at a given cell scale: higher where there is text.
 cv::Mat InkSample(const ScreenView& view, Ink ink, const cv::Rect2d& area, const cv::Size& size);

@@ -13,16 +13,12 @@ namespace {
 constexpr int kStallFrames[] = {160, 250};
 constexpr unsigned kStallMs = 40;
 
-const char* ModeOf(Layout layout) {
-    switch (layout) {
-        case Layout::Clone:
-            return "1024x768";
-        case Layout::HorizontalSpan:
-            return "2048x768";
-        case Layout::VerticalSpan:
-            return "1024x1536";
-    }
-    return "1024x768";
+// The screen mode that gives each display of the layout this size.
+std::string ModeOf(Layout layout, const cv::Size& display) {
+    const cv::Size screen = layout == Layout::HorizontalSpan ? cv::Size(2 * display.width, display.height)
+                            : layout == Layout::VerticalSpan ? cv::Size(display.width, 2 * display.height)
+                                                             : display;
+    return std::to_string(screen.width) + "x" + std::to_string(screen.height);
 }
 
 // The virtual clock at the start of frame k: one 60 Hz period per frame in whole microseconds
@@ -103,16 +99,18 @@ cv::Mat CapturedRun::DisplayPicture(int frame, int display) const {
     return {};
 }
 
-CapturedRun CaptureRun(Layout layout, const std::vector<int>& frames) {
+CapturedRun CaptureRun(Layout layout, const std::vector<int>& frames, cv::Size displaySize) {
     CapturedRun run;
     run.layout = layout;
+    run.displaySize = displaySize;
+    const std::string mode = ModeOf(layout, displaySize);
     std::string list;
     for (const int frame : frames) {
         list += (list.empty() ? "" : ",") + std::to_string(frame);
     }
     ostrivan_test::RunOptions options;
-    options.environment = {{"OSTRIVAN_VIRTUAL_MODES", std::string("1024x768,") + ModeOf(layout)},
-                           {"OSTRIVAN_VIRTUAL_DESKTOP", ModeOf(layout)},
+    options.environment = {{"OSTRIVAN_VIRTUAL_MODES", "1024x768," + mode},
+                           {"OSTRIVAN_VIRTUAL_DESKTOP", mode},
                            {"OSTRIVAN_VIRTUAL_FRAMES", std::to_string(kRunFrames)},
                            {"OSTRIVAN_CAPTURE_FRAMES", list}};
     // Three hundred frames, a hundred of them written as pictures: slow under the sanitizers on a

@@ -25,6 +25,7 @@ struct FrameTruth {
 // for 40 ms, so "Warning" shows on frames 161-190 and 251-280 as well as at the start.
 struct CapturedRun {
     Layout layout = Layout::Clone;
+    cv::Size displaySize{1024, 768};  // one display's size: the whole screen in Clone, half in the spans
     std::map<int, cv::Mat> frames;  // BGR, the whole screen
     std::string error;              // why the run failed; empty when it worked
     // The picture one display shows: the whole frame in Clone, its half in the spans.
@@ -34,8 +35,9 @@ struct CapturedRun {
 constexpr int kRunFrames = 300;
 constexpr int kClockFirst = 0, kLogFirst = 100, kBarsFirst = 200;
 
-// Runs the built tool headless and captures the listed frames.
-CapturedRun CaptureRun(Layout layout, const std::vector<int>& frames);
+// Runs the built tool headless, each display `displaySize` pixels (the screen twice that wide
+// or high in the spans), and captures the listed frames.
+CapturedRun CaptureRun(Layout layout, const std::vector<int>& frames, cv::Size displaySize = {1024, 768});
 
 // The numbers frame k shows, for k < kRunFrames.
 FrameTruth TruthOf(int frame);

@@ -135,16 +135,70 @@ TEST_F(ReaderPictures, RefusesWhatItCannotReadWithConfidence) {
     }
 }
 
-// The log shows which two frames lie over each other: the last whole line and the half line.
-TEST_F(ReaderPictures, BlendedLogNamesTheTwoFrames) {
+// Two frames exposed together are named where the picture shows which: the log by its last
+// whole line, the dial by its two lit ticks and the counter's cells holding both counts (79 and
+// 80 change two digits), the bars by the band's half-lit ends and the counter likewise.
+TEST_F(ReaderPictures, BlendedPicturesNameTheTwoFrames) {
     const scene::CapturedRun& run = Run(Layout::Clone);
     ASSERT_TRUE(run.error.empty()) << run.error;
-    scene::Display display = Plain(run, 145);
-    display.content = scene::Blend(display.content, run.DisplayPicture(146, 0), 0.5);
-    const auto read = reader::ReadDisplays(scene::MakeScene({display}, scene::Camera{}));
-    ASSERT_EQ(read.size(), 1u);
-    EXPECT_EQ(read[0].status, Status::Blended);
-    EXPECT_EQ(read[0].blendedFirst, 145u);
+    struct Pair {
+        int first;
+        double share;  // of the first frame's light
+    };
+    for (const Pair pair : {Pair{145, 0.5}, Pair{75, 0.4}, Pair{79, 0.6}, Pair{225, 0.55}, Pair{228, 0.4}}) {
+        SCOPED_TRACE("frames " + std::to_string(pair.first) + " and the next");
+        scene::Display display = Plain(run, pair.first);
+        display.content = scene::Blend(display.content, run.DisplayPicture(pair.first + 1, 0), pair.share);
+        display.yaw = 15;
+        const auto read = reader::ReadDisplays(scene::MakeScene({display}, scene::Camera{}));
+        ASSERT_EQ(read.size(), 1u);
+        EXPECT_EQ(read[0].status, Status::Blended) << read[0].reason;
+        EXPECT_EQ(read[0].blendedFirst, static_cast<unsigned>(pair.first));
+        EXPECT_FALSE(read[0].counter.has_value());
+    }
+}
+
+// The patterns lay their text out in whole pixels of the screen they run on, so a screen is
+// read in its own pixel grid: at 1920 x 1080 the log's rows are 36 pixels apart, not the 25 of
+// a 768-line screen scaled up, and the bars' font is not the 1024 x 768 one. Each pattern at
+// two other sizes, at an angle; the log's newest line at the bottom of a column, where a row
+// spacing off by a fraction of a pixel has added up over 29 rows.
+TEST(ReaderSizes, ReadsScreensOfOtherSizes) {
+    const int frames[] = {80, 149, 179, 225, 255};
+    struct SizeCase {
+        Layout layout;
+        cv::Size display;
+    };
+    for (const SizeCase& c : {SizeCase{Layout::Clone, {1920, 1080}}, SizeCase{Layout::HorizontalSpan, {800, 600}}}) {
+        const scene::CapturedRun run = scene::CaptureRun(c.layout, {std::begin(frames), std::end(frames)}, c.display);
+        ASSERT_TRUE(run.error.empty()) << run.error;
+        for (const int frame : frames) {
+            SCOPED_TRACE(std::to_string(c.display.width) + "x" + std::to_string(c.display.height) + " frame " +
+                         std::to_string(frame));
+            scene::Display display;
+            display.content = run.DisplayPicture(frame, 0);
+            display.apparentWidth = 1300;
+            display.yaw = 20;
+            display.roll = -6;
+            scene::Camera camera;
+            camera.size = {1920, 1080};
+            camera.blurSigma = 0.6;
+            camera.jpegQuality = 75;
+            const auto read = reader::ReadDisplays(scene::MakeScene({display}, camera));
+            ASSERT_EQ(read.size(), 1u);
+            ASSERT_EQ(read[0].status, Status::Read) << read[0].reason;
+            const scene::FrameTruth truth = scene::TruthOf(frame);
+            EXPECT_EQ(read[0].counter, truth.counter);
+            EXPECT_EQ(read[0].timeMs, truth.timeMs);
+            EXPECT_EQ(read[0].warning, truth.warning);
+            EXPECT_EQ(read[0].fpsTenths, truth.fpsTenths);
+            if (frame >= scene::kLogFirst) {
+                // The dial's rows scale with its radius, so any grid of the right shape reads it;
+                // the log's and the bars' lines read only in their own.
+                EXPECT_EQ(read[0].screenSize, c.display);
+            }
+        }
+    }
 }
 
 TEST(ReaderEdges, EmptyAndBlankPicturesHoldNoDisplay) {

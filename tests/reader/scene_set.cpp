@@ -1,6 +1,7 @@
 #include "tests/reader/scene_set.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace scene {
@@ -62,10 +63,11 @@ GeneratedPicture MakePicture(const CapturedRun& run, int pattern, std::uint32_t 
     camera.exposure = rng.uniform(0.75, 1.0);
 
     std::vector<Display> displays;
+    double grow = 1.0;
     char text[200];
-    std::snprintf(text, sizeof text, "%s pattern %d seed %u frames %d+%d blur %.2f noise %.1f jpeg %d",
-                  LayoutName(run.layout), pattern, seed, base, apart, camera.blurSigma, camera.noiseSigma,
-                  camera.jpegQuality);
+    std::snprintf(text, sizeof text, "%s %dx%d pattern %d seed %u frames %d+%d blur %.2f noise %.1f jpeg %d",
+                  LayoutName(run.layout), run.displaySize.width, run.displaySize.height, pattern, seed, base, apart,
+                  camera.blurSigma, camera.noiseSigma, camera.jpegQuality);
     generated.description = text;
     for (int d = 0; d < count; ++d) {
         const int frame = base + d * apart;
@@ -81,12 +83,17 @@ GeneratedPicture MakePicture(const CapturedRun& run, int pattern, std::uint32_t 
         }
         const cv::Size size = display.content.size();
         // Digits are about 0.6 of their cell; pick their height, then the display's size from it.
-        const double digit = rng.uniform(limits.minDigitHeight, limits.minDigitHeight * 2.2);
-        double width = size.width * digit / (0.6 * CellHeight(pattern, size));
+        // The largest fit the display's share of the picture; where even the smallest do not, the
+        // picture grows rather than the digits shrinking below the limit.
         const double room = count == 1 ? 0.75 : 0.38;
-        width = std::min(width, stacked ? room * camera.size.height * size.width / size.height : room * camera.size.width);
-        width = std::min(width, 0.8 * camera.size.height * size.width / size.height);
-        display.apparentWidth = width;
+        const double limit =
+            std::min(stacked ? room * camera.size.height * size.width / size.height : room * camera.size.width,
+                     0.8 * camera.size.height * size.width / size.height);
+        const double pixelsPerDigit = size.width / (0.6 * CellHeight(pattern, size));
+        const double largest = std::max(limits.minDigitHeight, std::min(limits.minDigitHeight * 2.2, limit / pixelsPerDigit));
+        const double digit = rng.uniform(limits.minDigitHeight, largest);
+        display.apparentWidth = digit * pixelsPerDigit;
+        grow = std::max(grow, display.apparentWidth / limit);
         const double jitter = rng.uniform(-0.02, 0.02);
         if (count == 1) {
             display.centre = {0.5 + jitter, 0.5 - jitter};
@@ -99,7 +106,27 @@ GeneratedPicture MakePicture(const CapturedRun& run, int pattern, std::uint32_t 
         displays.push_back(display);
         generated.displays.push_back(truth);
     }
-    generated.picture = MakeScene(displays, camera);
+    // A steep view can swing a screen's near corner out of the picture; the picture then widens
+    // until every screen lies wholly inside, as a photographer would step back.
+    const cv::Size planned = camera.size;
+    for (int attempt = 0;; ++attempt) {
+        camera.size = cv::Size(static_cast<int>(std::ceil(planned.width * grow)),
+                               static_cast<int>(std::ceil(planned.height * grow)));
+        std::vector<std::vector<cv::Point2f>> corners;
+        generated.picture = MakeScene(displays, camera, &corners);
+        const cv::Rect2f inside(0.01f * camera.size.width, 0.01f * camera.size.height, 0.98f * camera.size.width,
+                                0.98f * camera.size.height);
+        bool whole = true;
+        for (const auto& screen : corners) {
+            for (const auto& corner : screen) {
+                whole = whole && inside.contains(corner);
+            }
+        }
+        if (whole || attempt == 4) {
+            break;
+        }
+        grow *= 1.15;
+    }
     return generated;
 }
 
