@@ -2,6 +2,8 @@
 // in every layout and pattern, and refusals where a picture cannot be read with confidence.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -177,7 +179,8 @@ TEST(ReaderSizes, ReadsScreensOfOtherSizes) {
                          std::to_string(frame));
             scene::Display display;
             display.content = run.DisplayPicture(frame, 0);
-            display.apparentWidth = 1300;
+            // As large as the picture holds at this angle: the log's digits stay above 14 pixels.
+            display.apparentWidth = std::min(1300.0, 850.0 * c.display.width / c.display.height);
             display.yaw = 20;
             display.roll = -6;
             scene::Camera camera;
