@@ -1,8 +1,9 @@
 // ostrivan-read's speed on 1080p input: one photo of two displays read (decoded beforehand, and
 // from its file), and a 1080p 60 fps video of such pictures read as the program reads it,
 // decoding included; the video's rate is reported as frames per second against the 60 of real
-// time. The video is also read on one thread, frame by frame, each searched in full, to show
-// what following the screens and the second core each bring.
+// time. The video is also read on one thread, frame by frame, followed and searched in full, to
+// show what following the screens and the other cores each bring. CPU time is the whole
+// process's, every thread's.
 #include <benchmark/benchmark.h>
 
 #include <opencv2/imgcodecs.hpp>
@@ -67,7 +68,7 @@ void ReadPhoto(benchmark::State& state) {
     }
     state.counters["displays"] = read;
 }
-BENCHMARK(ReadPhoto)->Name("reader/photo_1080p")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ReadPhoto)->Name("reader/photo_1080p")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 void ReadPhotoFile(benchmark::State& state) {
     if (!CheckPhoto(state)) {
@@ -80,7 +81,7 @@ void ReadPhotoFile(benchmark::State& state) {
         });
     }
 }
-BENCHMARK(ReadPhotoFile)->Name("reader/photo_1080p_from_file")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ReadPhotoFile)->Name("reader/photo_1080p_from_file")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // As ostrivan-read reads it: decoded here while the pictures are read on every core, each
 // picture's screens followed from where they were.
@@ -104,7 +105,7 @@ void ReadVideo(benchmark::State& state) {
     state.counters["tracked"] = read.tracked;
     state.counters["lanes"] = reader::ReadingLanes();
 }
-BENCHMARK(ReadVideo)->Name("reader/video_1080p60_one_second")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(ReadVideo)->Name("reader/video_1080p60_one_second")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()->Iterations(3);
 
 // On this thread alone: each frame decoded and then read, followed (`tracked`) or searched in
 // full.
@@ -130,6 +131,7 @@ BENCHMARK(ReadVideoOneThread)
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Iterations(3);
 

@@ -28,14 +28,22 @@ best = {}  # the fastest repetition of each case
 for b in runs:
     if b.get("run_type") != "iteration":
         continue
-    name = b["run_name"].split("/iterations")[0].split("/real_time")[0]
+    name = b["run_name"].split("/iterations")[0].split("/process_time")[0].split("/real_time")[0]
     if name not in best or b["real_time"] < best[name]["real_time"]:
         best[name] = b
 photo = best["reader/photo_1080p"]
 photo_file = best["reader/photo_1080p_from_file"]
 video = best["reader/video_1080p60_one_second"]
-fps_wall = 60000.0 / video["real_time"]
-fps_cpu = 60000.0 / video["cpu_time"]
+searched = best["reader/video_1080p60_one_second_one_thread/tracked:0"]
+followed = best["reader/video_1080p60_one_second_one_thread/tracked:1"]
+
+def yes(met):
+    return "yes" if met else "no"
+
+def video_row(what, b, target, met):
+    return (f"| {what} | {b['real_time']:.0f} ms ({60000.0 / b['real_time']:.1f} frames/s) | "
+            f"{b['cpu_time']:.0f} ms ({b['cpu_time'] / 60:.1f} ms a frame) | {target} | {met} |")
+
 lines = [
     "<!-- reader:begin -->",
     "## ostrivan-read",
@@ -48,14 +56,22 @@ lines = [
     "",
     "The photo is `docs/pictures/reader-example.jpg` (1920 x 1080, two displays at an angle); the",
     "video is one second of it at 60 fps (MJPEG), drifting a pixel a frame. Wall-clock time is what a",
-    "user waits and suffers most from a loaded machine; the main thread's CPU time is the work itself",
-    "(OpenCV's own helper threads are not in it).",
+    "user waits and what the targets are about; CPU time is the work of the whole process, every",
+    "thread's, so on more than one core it can exceed the wall time.",
     "",
-    "| case | wall time | CPU time | target | met (wall / CPU) |",
+    f"ostrivan-read decodes a video on one thread while {int(video['lanes'])} others read its frames",
+    f"(one per core, at least two), and looks for each frame's screens where they were before:",
+    f"{int(video['tracked'])} of the 60 frames were read that way, the rest searched in full. The",
+    "one-thread rows read the same video frame by frame after decoding it, for comparison.",
+    "",
+    "| case | wall time | CPU time | target | met |",
     "|---|---|---|---|---|",
-    f"| 1080p photo, decoded picture read | {photo['real_time']:.1f} ms | {photo['cpu_time']:.1f} ms | at most 200 ms | {'yes' if photo['real_time'] <= 200 else 'no'} / {'yes' if photo['cpu_time'] <= 200 else 'no'} |",
-    f"| 1080p photo, file decoded and read | {photo_file['real_time']:.1f} ms | {photo_file['cpu_time']:.1f} ms | at most 200 ms | {'yes' if photo_file['real_time'] <= 200 else 'no'} / {'yes' if photo_file['cpu_time'] <= 200 else 'no'} |",
-    f"| 1080p 60 fps video, 60 frames decoded and read | {video['real_time']:.0f} ms ({fps_wall:.1f} frames/s) | {video['cpu_time']:.0f} ms ({fps_cpu:.1f} frames/s) | 60 frames/s (real time) | {'yes' if fps_wall >= 60 else 'no'} / {'yes' if fps_cpu >= 60 else 'no'} |",
+    f"| 1080p photo, decoded picture read | {photo['real_time']:.1f} ms | {photo['cpu_time']:.1f} ms | at most 200 ms | {yes(photo['real_time'] <= 200)} |",
+    f"| 1080p photo, file decoded and read | {photo_file['real_time']:.1f} ms | {photo_file['cpu_time']:.1f} ms | at most 200 ms | {yes(photo_file['real_time'] <= 200)} |",
+    video_row("1080p 60 fps video, 60 frames decoded and read as ostrivan-read does", video,
+              "60 frames/s (real time)", yes(60000.0 / video["real_time"] >= 60)),
+    video_row("the same on one thread, every frame searched in full", searched, "(comparison)", "-"),
+    video_row("the same on one thread, the screens followed", followed, "(comparison)", "-"),
     "<!-- reader:end -->",
 ]
 doc = pathlib.Path("docs/PERFORMANCE.md")
