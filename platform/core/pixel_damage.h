@@ -32,6 +32,15 @@ public:
     bool Known() const { return known_; }
     std::uint16_t Pixel() const { return pixel_; }
     const std::vector<PixelBox>& Boxes() const { return boxes_; }
+    // Whether the box meets any box drawn into (outside them all, its pixels hold Pixel()).
+    bool Meets(const PixelBox& box) const {
+        for (const PixelBox& b : boxes_) {
+            if (!BoxIntersection(b, box).Empty()) {
+                return true;
+            }
+        }
+        return false;
+    }
     // Something may have been drawn inside the box (cut to the surface already).
     void Add(const PixelBox& box);
     // The box was filled with the known colour: boxes wholly inside it are clean again.

@@ -23,7 +23,8 @@ void DrawLine(const DeviceContext& dc, FontInstance& font, const LineStyle& styl
     // Glyph ink may reach a little outside the cell (accents, italic overhang); allow for it
     // before deciding the whole line is out of sight.
     const long long slack = metrics.cell;
-    if (Intersect(clip, {cell.left - slack, cell.top - slack, cell.right + slack, cell.bottom + slack}).Empty()) {
+    const ClipBox reach = Intersect(clip, {cell.left - slack, cell.top - slack, cell.right + slack, cell.bottom + slack});
+    if (reach.Empty()) {
         return;
     }
     ClipBox drawn{0, 0, 0, 0};  // told to the target's record at the end, as one box for the line
@@ -32,13 +33,25 @@ void DrawLine(const DeviceContext& dc, FontInstance& font, const LineStyle& styl
         FillBox(dc.target, drawn, ColorRefToR5G6B5(dc.bkColour));
     }
     const std::uint16_t colour = ColorRefToR5G6B5(dc.textColour);
+    // Where the pixels under a glyph are known to hold one colour (nothing drawn there since), the
+    // glyph's rows come finished over that colour. Asked once for all the line may reach, and
+    // glyph by glyph only where that is not clean.
+    const PixelDamage* known = dc.bkMode == TRANSPARENT && dc.target.damage != nullptr && dc.target.damage->Known()
+                                   ? dc.target.damage
+                                   : nullptr;
+    const bool reachClean = known != nullptr && !known->Meets(ToPixelBox(reach));
     const long long baseline = y + metrics.ascent;
     long long pen = x;
     ForEachShownCharacter(text, prefixes, [&](unsigned char c, bool underlined) {
         const int advance = font.Advance(c);
         if (pen + advance + slack >= clip.left && pen - slack < clip.right) {
             const GlyphBitmap& glyph = font.Glyph(c);
-            drawn = Grow(drawn, BlendGlyph(dc.target, glyph, pen + glyph.left, baseline - glyph.top, clip, colour));
+            const long long gx = pen + glyph.left, gy = baseline - glyph.top;
+            const ClipBox under = Intersect(clip, {gx, gy, gx + glyph.width, gy + glyph.rows});
+            const bool clean = known != nullptr && Intersect(under, drawn).Empty() &&
+                               ((reachClean && Contains(reach, under)) || !known->Meets(ToPixelBox(under)));
+            drawn = Grow(drawn, clean ? CopyFinishedGlyph(dc.target, glyph, gx, gy, clip, colour, known->Pixel())
+                                      : BlendGlyph(dc.target, glyph, gx, gy, clip, colour));
             if (underlined) {
                 const long long top = baseline + metrics.underlineOffset;
                 const ClipBox line = Intersect(clip, {pen, top, pen + advance, top + metrics.underlineThickness});
