@@ -85,10 +85,15 @@ Finding ReadAtSize(const cv::Mat& bgr, const std::array<cv::Point2f, 4>& corners
     return Finding::Refused("no test pattern recognised on the screen");
 }
 
-DisplayReading ReadScreen(const cv::Mat& bgr, const std::array<cv::Point2f, 4>& corners, const Options& options) {
+// `readAt`, when given, is the size the same screen was read at in an earlier picture: tried first.
+DisplayReading ReadScreen(const cv::Mat& bgr, const std::array<cv::Point2f, 4>& corners, const Options& options,
+                          const cv::Size& readAt = {}) {
     DisplayReading display;
     display.quad = corners;
-    const std::vector<cv::Size> sizes = CandidateSizes(SeenAspect(bgr, corners));
+    std::vector<cv::Size> sizes = CandidateSizes(SeenAspect(bgr, corners));
+    if (const auto at = std::find(sizes.begin(), sizes.end(), readAt); at != sizes.end()) {
+        std::rotate(sizes.begin(), at, at + 1);
+    }
     const ScreenView whole(bgr, corners, sizes.front());
     const int overviewHeight = 240;
     const cv::Mat overview = whole.Sample(
@@ -165,16 +170,16 @@ std::vector<DisplayReading> ReadDisplays(const cv::Mat& picture, const Options& 
     return displays;
 }
 
-std::optional<std::vector<DisplayReading>> ReadDisplaysNear(const cv::Mat& picture,
-                                                            const std::vector<std::array<cv::Point2f, 4>>& where,
+std::optional<std::vector<DisplayReading>> ReadDisplaysNear(const cv::Mat& picture, const std::vector<DisplayReading>& before,
                                                             double reach, const Options& options) {
-    if (picture.empty() || picture.type() != CV_8UC3 || where.empty()) {
+    if (picture.empty() || picture.type() != CV_8UC3 || before.empty()) {
         return std::nullopt;
     }
     const cv::Rect2f inside(static_cast<float>(reach), static_cast<float>(reach),
                             static_cast<float>(picture.cols - 1 - 2 * reach), static_cast<float>(picture.rows - 1 - 2 * reach));
     std::vector<DisplayReading> displays;
-    for (std::array<cv::Point2f, 4> corners : where) {
+    for (const DisplayReading& seen : before) {
+        std::array<cv::Point2f, 4> corners = seen.quad;
         // The same tests as a screen found afresh: whole, large enough, its edges lit against
         // their surround, then read with every check.
         if (!RefineScreenEdges(picture, &corners, reach)) {
@@ -189,7 +194,7 @@ std::optional<std::vector<DisplayReading>> ReadDisplaysNear(const cv::Mat& pictu
                 return std::nullopt;
             }
         }
-        displays.push_back(ReadScreen(picture, corners, options));
+        displays.push_back(ReadScreen(picture, corners, options, seen.screenSize));
         if (displays.back().status != Status::Read) {
             return std::nullopt;
         }

@@ -49,12 +49,12 @@ struct DisplayReading {
 // left to right, or top to bottom when stacked.
 std::vector<DisplayReading> ReadDisplays(const cv::Mat& bgr, const Options& options = {});
 
-// Reads the displays whose screens an earlier picture of the same camera showed at `where`
-// (a video's earlier frame), each looked for again near there instead of in the whole picture,
-// within `reach` picture pixels of its sides. Nothing when any of them is no longer a whole
-// screen there or is not read: the caller then searches the whole picture.
-std::optional<std::vector<DisplayReading>> ReadDisplaysNear(const cv::Mat& bgr,
-                                                            const std::vector<std::array<cv::Point2f, 4>>& where,
+// Reads the displays an earlier picture of the same camera showed (a video's earlier frame, all
+// of them read), each looked for again where its screen was instead of in the whole picture,
+// within `reach` picture pixels of its sides, and read at the size it was read at first. Nothing
+// when any of them is no longer a whole screen there or is not read: the caller then searches
+// the whole picture.
+std::optional<std::vector<DisplayReading>> ReadDisplaysNear(const cv::Mat& bgr, const std::vector<DisplayReading>& before,
                                                             double reach, const Options& options = {});
 
 const char* PatternName(Pattern pattern);

@@ -17,37 +17,32 @@ constexpr double kReachShare = 1.0 / 160.0;
 }  // namespace
 
 std::vector<DisplayReading> ScreenTracker::Read(const cv::Mat& picture) {
-    if (!screens_.empty() && sinceSearch_ < kSearchEvery) {
+    if (!before_.empty() && sinceSearch_ < kSearchEvery) {
         const double reach = std::max(3.0, picture.cols * kReachShare);
-        if (auto displays = ReadDisplaysNear(picture, screens_, reach, options_)) {
+        if (auto displays = ReadDisplaysNear(picture, before_, reach, options_)) {
             ++tracked_;
             ++sinceSearch_;
-            screens_.clear();
-            for (const auto& d : *displays) {
-                screens_.push_back(d.quad);
-            }
+            before_ = *displays;
             return std::move(*displays);
         }
     }
     std::vector<DisplayReading> displays = ReadDisplays(picture, options_);
     ++searched_;
     sinceSearch_ = 0;
-    screens_.clear();
+    before_.clear();
     // Only screens that were all read are followed: any doubt about a picture means the next
     // one is searched in full too.
     const bool allRead = !displays.empty() && std::all_of(displays.begin(), displays.end(), [](const DisplayReading& d) {
         return d.status == Status::Read;
     });
     if (allRead) {
-        for (const auto& d : displays) {
-            screens_.push_back(d.quad);
-        }
+        before_ = displays;
     }
     return displays;
 }
 
 void ScreenTracker::Reset() {
-    screens_.clear();
+    before_.clear();
     sinceSearch_ = 0;
 }
 

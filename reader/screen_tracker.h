@@ -6,7 +6,6 @@
 
 #include <opencv2/core.hpp>
 
-#include <array>
 #include <vector>
 
 #include "reader/read_displays.h"
@@ -28,7 +27,7 @@ public:
 
 private:
     Options options_;
-    std::vector<std::array<cv::Point2f, 4>> screens_;  // where the last picture's screens were, all read
+    std::vector<DisplayReading> before_;  // the last picture's displays when all were read
     int sinceSearch_ = 0;
     int tracked_ = 0;
     int searched_ = 0;

@@ -51,75 +51,89 @@ private:
     fs::path folder_;
 };
 
-constexpr int kFirst = 40;   // the left display's first frame: the clock, with a rate and no warning
-constexpr int kBehind = 2;   // the right display shows the frame this many before
-constexpr int kPictures = 20;
-constexpr int kBlended = 8;  // the right display is seen across two frames here
-constexpr int kJump = 13;    // and here the camera swings, so no screen is where it was
+constexpr int kFirst = 40;  // the left display's first frame: the clock, with a rate
+constexpr int kBehind = 2;  // the right display shows the frame this many before
+
+struct VideoCase {
+    const char* what;
+    cv::Size displaySize;
+    int pictures;
+    int blended;  // the picture where the right display is seen across two frames, or -1
+    int swing;    // the picture from which the camera points elsewhere, or -1
+};
 
 TEST_F(ReadingVideos, SameRecordsAsEachPictureReadAlone) {
-    std::vector<int> frames;
-    for (int f = kFirst - kBehind; f <= kFirst + kPictures; ++f) {
-        frames.push_back(f);
-    }
-    const scene::CapturedRun run = scene::CaptureRun(scene::Layout::Clone, frames);
-    ASSERT_TRUE(run.error.empty()) << run.error;
-
-    // Two displays side by side, the camera drifting a little every frame as a hand-held one does.
-    const std::string video = Path("two-displays.avi");
-    scene::Camera camera;
-    camera.blurSigma = 0.6;
-    camera.noiseSigma = 2.0;
-    camera.size = cv::Size(1920, 1080);
-    cv::VideoWriter writer(video, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 60.0, camera.size);
-    ASSERT_TRUE(writer.isOpened());
-    for (int k = 0; k < kPictures; ++k) {
-        const double drift = 0.001 * (k % 5), swing = k >= kJump ? 0.06 : 0.0;
-        std::vector<scene::Display> displays(2);
-        for (int d = 0; d < 2; ++d) {
-            displays[d].content = run.DisplayPicture(kFirst + k - d * kBehind, 0);
-            displays[d].apparentWidth = 760;
-            displays[d].centre = {(d == 0 ? 0.27 : 0.73) + drift, 0.5 - drift / 2 + swing};
-            displays[d].yaw = d == 0 ? -12 : 10;
-            displays[d].roll = 0;
+    const VideoCase cases[] = {
+        {"a blended frame and a camera swing", {1024, 768}, 20, 8, 13},
+        // Its proportions are tried at 1920x1080 first: followed, it is read at its own size first.
+        {"a display size tried second", {1280, 720}, 8, -1, -1},
+    };
+    for (const VideoCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int> frames;
+        for (int f = kFirst - kBehind; f <= kFirst + c.pictures; ++f) {
+            frames.push_back(f);
         }
-        if (k == kBlended) {
-            displays[1].content = scene::Blend(displays[1].content, run.DisplayPicture(kFirst + k - kBehind + 1, 0), 0.5);
-        }
-        writer.write(scene::MakeScene(displays, camera));
-    }
-    writer.release();
+        const scene::CapturedRun run = scene::CaptureRun(scene::Layout::Clone, frames, c.displaySize);
+        ASSERT_TRUE(run.error.empty()) << run.error;
 
-    const std::vector<std::string> alone = ReadAlone(video);
-    ASSERT_EQ(alone.size(), static_cast<std::size_t>(kPictures));
-    // The pictures read, so that the comparison below is between readings, not refusals.
-    for (int k = 0; k < kPictures; ++k) {
-        if (k != kBlended) {
+        // Two displays side by side, the camera drifting a little every frame as a hand-held one does.
+        const std::string video = Path("two-displays.avi");
+        scene::Camera camera;
+        camera.blurSigma = 0.6;
+        camera.noiseSigma = 2.0;
+        camera.size = cv::Size(1920, 1080);
+        cv::VideoWriter writer(video, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 60.0, camera.size);
+        ASSERT_TRUE(writer.isOpened());
+        for (int k = 0; k < c.pictures; ++k) {
+            const double drift = 0.001 * (k % 5), swing = c.swing >= 0 && k >= c.swing ? 0.06 : 0.0;
+            std::vector<scene::Display> displays(2);
+            for (int d = 0; d < 2; ++d) {
+                displays[d].content = run.DisplayPicture(kFirst + k - d * kBehind, 0);
+                displays[d].apparentWidth = 760;
+                displays[d].centre = {(d == 0 ? 0.27 : 0.73) + drift, 0.5 - drift / 2 + swing};
+                displays[d].yaw = d == 0 ? -12 : 10;
+            }
+            if (k == c.blended) {
+                displays[1].content = scene::Blend(displays[1].content, run.DisplayPicture(kFirst + k - kBehind + 1, 0), 0.5);
+            }
+            writer.write(scene::MakeScene(displays, camera));
+        }
+        writer.release();
+
+        const std::vector<std::string> alone = ReadAlone(video);
+        ASSERT_EQ(alone.size(), static_cast<std::size_t>(c.pictures));
+        // The pictures read, so that the comparison below is between readings, not refusals.
+        for (int k = 0; k < c.pictures; ++k) {
+            const std::string& record = alone[static_cast<std::size_t>(k)];
+            if (k == c.blended) {
+                EXPECT_NE(record.find("right blended"), std::string::npos) << record;
+                continue;
+            }
             const std::string left = "left read clock " + std::to_string(scene::TruthOf(kFirst + k).counter) + " ";
             const std::string right = "right read clock " + std::to_string(scene::TruthOf(kFirst + k - kBehind).counter) + " ";
-            EXPECT_EQ(alone[static_cast<std::size_t>(k)].rfind(left, 0), 0u) << k << ": " << alone[static_cast<std::size_t>(k)];
-            EXPECT_NE(alone[static_cast<std::size_t>(k)].find(right), std::string::npos) << k << ": " << alone[static_cast<std::size_t>(k)];
+            EXPECT_EQ(record.rfind(left, 0), 0u) << k << ": " << record;
+            EXPECT_NE(record.find(right), std::string::npos) << k << ": " << record;
         }
-    }
-    EXPECT_NE(alone[kBlended].find("right blended"), std::string::npos) << alone[kBlended];
 
-    // One lane reads every frame after the one before; more lanes each follow their own share.
-    for (const int lanes : {1, 2, 3}) {
-        SCOPED_TRACE(std::to_string(lanes) + " lanes");
-        std::vector<std::string> together;
-        const reader::FilesRead read = reader::ReadFiles(
-            {video}, lanes, reader::Options{},
-            [&](const std::string&, const reader::PictureReading& picture) {
-                EXPECT_EQ(picture.index, static_cast<int>(together.size()));
-                together.push_back(Record(picture.displays));
-            },
-            [](const std::string&, const std::string& error) { EXPECT_EQ(error, ""); });
-        EXPECT_EQ(together, alone);
-        EXPECT_EQ(read.tracked + read.searched, kPictures);
-        // Most frames were followed: not the first of each lane, nor the blended one and the next
-        // in its lane, nor the first of each lane after the swing.
-        EXPECT_GE(read.tracked, kPictures - 4 * lanes);
-        EXPECT_GE(read.searched, lanes + 2);
+        // One lane reads every frame after the one before; more lanes each follow their own share.
+        for (const int lanes : {1, 2, 3}) {
+            SCOPED_TRACE(std::to_string(lanes) + " lanes");
+            std::vector<std::string> together;
+            const reader::FilesRead read = reader::ReadFiles(
+                {video}, lanes, reader::Options{},
+                [&](const std::string&, const reader::PictureReading& picture) {
+                    EXPECT_EQ(picture.index, static_cast<int>(together.size()));
+                    together.push_back(Record(picture.displays));
+                },
+                [](const std::string&, const std::string& error) { EXPECT_EQ(error, ""); });
+            EXPECT_EQ(together, alone);
+            EXPECT_EQ(read.tracked + read.searched, c.pictures);
+            // Every frame followed but the first of each lane, the blended one and the next in its
+            // lane, and the first of each lane after the swing.
+            const int searched = lanes + (c.blended >= 0 ? 2 : 0) + (c.swing >= 0 ? lanes : 0);
+            EXPECT_LE(read.searched, searched);
+        }
     }
 }
 
