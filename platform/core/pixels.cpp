@@ -5,7 +5,7 @@
 
 namespace platform {
 
-void FillPixels(std::uint16_t* pixels, std::size_t count, std::uint16_t value) {
+void FillLongRun(std::uint16_t* pixels, std::size_t count, std::uint16_t value) {
     if ((value & 0xff) == (value >> 8)) {
         std::memset(pixels, value & 0xff, count * sizeof(std::uint16_t));  // black, white and grey runs
         return;

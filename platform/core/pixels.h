@@ -61,9 +61,21 @@ constexpr PixelBox BoxIntersection(const PixelBox& a, const PixelBox& b) {
     return both.Empty() ? PixelBox{} : both;
 }
 
+// FillPixels for runs long enough to be worth the C library's widest stores.
+void FillLongRun(std::uint16_t* pixels, std::size_t count, std::uint16_t value);
+
 // Sets `count` pixels from `pixels` on to one value at memory speed. Every solid fill goes through
-// here: the device's clears and triangle spans, GDI's boxes and glyph runs.
-void FillPixels(std::uint16_t* pixels, std::size_t count, std::uint16_t value);
+// here: the device's clears and triangle spans, GDI's boxes and glyph runs. Short runs (a tick's
+// span, a glyph's stem) are written in place: a library call would cost more than the stores.
+inline void FillPixels(std::uint16_t* pixels, std::size_t count, std::uint16_t value) {
+    if (count > 64) {
+        FillLongRun(pixels, count, value);
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        pixels[i] = value;
+    }
+}
 
 // A whole picture to packed RGB (3 bytes a pixel, rows without padding). pitch is in pixels.
 void ExpandPictureToRgb(const std::uint16_t* pixels, int width, int height, int pitch, std::uint8_t* rgb);

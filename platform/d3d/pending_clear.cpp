@@ -64,6 +64,14 @@ void PendingClear::Resolve(const RasterTarget& target) {
         return;
     }
     const PixelBox all{0, 0, target.width, target.height};
+    if (!whole_ && boxes_.empty()) {
+        // Nothing drawn over it: the boxes are filled as they are (where they overlap, twice).
+        for (const PixelBox& box : region_) {
+            FillPixelBox(target, BoxIntersection(box, all), pixel_);
+        }
+        Drop();
+        return;
+    }
     std::vector<PixelBox> region;
     if (whole_) {
         region.push_back(all);
