@@ -12,8 +12,9 @@ constexpr int kModes[][2] = {{1920, 1080}, {1024, 768}, {1280, 720}, {1280, 1024
                              {3840, 2160}, {1600, 1200}, {1280, 960}, {1152, 864},  {1400, 1050}, {640, 480},
                              {1360, 768},  {2560, 1600}, {1024, 600}, {1280, 768},  {720, 576},  {720, 480},
                              {2560, 1080}, {3440, 1440}};
-// The recovered proportions are as good as the corners found: within this share of the true ones.
-constexpr double kAspectTolerance = 0.05;
+// The recovered proportions are only as good as the corners found: a small screen seen at an
+// angle can be off by a tenth. Sizes that far off are still tried, after the closer ones.
+constexpr double kAspectTolerance = 0.12;
 // Proportions this much closer count as a better fit, ahead of how common a mode is.
 constexpr double kAspectStep = 0.02;
 

@@ -9,9 +9,10 @@
 
 namespace reader {
 
-// The display sizes whose proportions lie near `aspect` (width over height), the likeliest
-// first: the common display modes, then their halves, which each display of a span shows.
-// Ends with a screen 768 pixels high of exactly `aspect`, for a mode outside the list.
+// The display sizes whose proportions lie near `aspect` (width over height), the closest in
+// proportion first and among equally close ones the most common: the usual display modes, then
+// their halves, which each display of a span shows. Ends with a screen 768 pixels high of
+// exactly `aspect`, for a mode outside the list.
 std::vector<cv::Size> CandidateSizes(double aspect);
 
 }  // namespace reader

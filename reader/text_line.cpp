@@ -10,6 +10,8 @@ namespace reader {
 namespace {
 
 constexpr char kDigits[] = "0123456789";
+// The blur of the soft digits, in samples (about picture pixels at the matching scale).
+constexpr double kSoftSigma = 0.9;
 
 struct Match {
     double score = -1.0;
@@ -63,6 +65,9 @@ struct PlacedLine {
     int cell = 0;
     // The digits cut to the box their ink shares, and that box within a cell.
     std::array<cv::Mat, 10> digits;
+    // The same digits as a soft camera shows them: a blurred picture's digits resemble these
+    // more, and the right one's lead over the others grows.
+    std::array<cv::Mat, 10> softDigits;
     cv::Rect inkBox;
     cv::Point shift;  // the line's displacement from where it was expected, in samples
     // Where cell i's top-left corner is expected, before the shift.
@@ -101,8 +106,11 @@ PlacedLine Place(const ScreenView& view, Ink ink, const LineSpec& line) {
     if (inkBox.area() == 0) {
         inkBox = cellBox;
     }
-    for (auto& digit : digits) {
-        digit = digit(inkBox).clone();
+    for (std::size_t d = 0; d < digits.size(); ++d) {
+        cv::Mat soft;
+        cv::GaussianBlur(digits[d], soft, cv::Size(0, 0), kSoftSigma, kSoftSigma, cv::BORDER_CONSTANT);
+        placed.softDigits[d] = soft(inkBox).clone();
+        digits[d] = digits[d](inkBox).clone();
     }
     auto nominal = [&](int i) { return placed.Nominal(i); };
 
@@ -187,7 +195,8 @@ LineRead ReadLine(const ScreenView& view, Ink ink, const LineSpec& line) {
             double best = -1.0, second = -1.0;
             int which = 0;
             for (int d = 0; d < 10; ++d) {
-                const double s = scoreOf(digits[static_cast<std::size_t>(d)]);
+                const double s = std::max(scoreOf(digits[static_cast<std::size_t>(d)]),
+                                          scoreOf(placed.softDigits[static_cast<std::size_t>(d)]));
                 if (s > best) {
                     second = best;
                     best = s;

@@ -137,6 +137,29 @@ TEST_F(ReaderPictures, RefusesWhatItCannotReadWithConfidence) {
     }
 }
 
+// The bars' second row is "Warning" in dark red or the screen's size in black, over the bars:
+// a soft picture mixes the red letters with the bars' colours, so the row is told by its shape.
+TEST_F(ReaderPictures, BarsTellWarningFromTheSize) {
+    const scene::CapturedRun& run = Run(Layout::Clone);
+    ASSERT_TRUE(run.error.empty()) << run.error;
+    for (const int frame : {263, 225}) {
+        for (const double yaw : {0.0, 20.0, -25.0}) {
+            SCOPED_TRACE("frame " + std::to_string(frame) + " turned " + std::to_string(yaw));
+            scene::Display display = Plain(run, frame);
+            display.yaw = yaw;
+            display.roll = -6;
+            scene::Camera camera;
+            camera.size = {1920, 1080};
+            camera.blurSigma = 0.9;
+            camera.jpegQuality = 75;
+            const auto read = reader::ReadDisplays(scene::MakeScene({display}, camera));
+            ASSERT_EQ(read.size(), 1u);
+            ASSERT_EQ(read[0].status, Status::Read) << read[0].reason;
+            EXPECT_EQ(read[0].warning, scene::TruthOf(frame).warning);
+        }
+    }
+}
+
 // Two frames exposed together are named where the picture shows which: the log by its last
 // whole line, the dial by its two lit ticks and the counter's cells holding both counts (79 and
 // 80 change two digits), the bars by the band's half-lit ends and the counter likewise.
