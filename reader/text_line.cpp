@@ -46,12 +46,25 @@ cv::Mat InkSample(const ScreenView& view, Ink ink, const cv::Rect2d& area, const
     const cv::Mat bgr = view.Sample(area, size);
     std::vector<cv::Mat> channels;
     cv::split(bgr, channels);
-    cv::Mat brightest = cv::max(cv::max(channels[0], channels[1]), channels[2]);
     cv::Mat result;
-    // Every ground the dark text stands on (white, red, green, blue) has one full channel, and
-    // the dial's white text is the only thing brighter than its blue in every channel's maximum.
-    brightest.convertTo(result, CV_32F, ink == Ink::DarkOnLight ? -1.0 / 255.0 : 1.0 / 255.0,
-                        ink == Ink::DarkOnLight ? 1.0 : 0.0);
+    if (ink == Ink::LightOnDark) {
+        // The dial's white text is the only thing brighter than its blue in every channel's maximum.
+        cv::Mat brightest = cv::max(cv::max(channels[0], channels[1]), channels[2]);
+        brightest.convertTo(result, CV_32F, 1.0 / 255.0);
+        return result;
+    }
+    // Every ground the dark text stands on is full in its brightest channel: white, red, green,
+    // blue, and their mixes at the bars' edges with white. Where a soft picture mixes two bars,
+    // red with green say, neither channel is full, but the two add up to full; the channels
+    // above the dimmest one, added, give the ground's full light in either case, and the text's
+    // darkness takes its share from that.
+    cv::Mat wide[3], dimmest;
+    for (int c = 0; c < 3; ++c) {
+        channels[static_cast<std::size_t>(c)].convertTo(wide[c], CV_32F, 1.0 / 255.0);
+    }
+    dimmest = cv::min(cv::min(wide[0], wide[1]), wide[2]);
+    cv::Mat light = wide[0] + wide[1] + wide[2] - 2.0 * dimmest;
+    result = 1.0 - cv::min(light, 1.0);
     return result;
 }
 

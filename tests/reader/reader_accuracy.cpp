@@ -1,10 +1,11 @@
-// reader_accuracy [PICTURES_PER_CASE] [SEED]: reads a generated set of pictures (every layout,
+// reader_accuracy [PICTURES_PER_CASE] [SEED...]: reads a generated set of pictures (every layout,
 // every pattern, within the limits the reader is made for, a share of them exposed across two
 // frames) and counts exact readings, refusals and wrong numbers.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <opencv2/imgcodecs.hpp>
 
@@ -22,7 +23,14 @@ bool Same(const reader::DisplayReading& read, const scene::FrameTruth& truth) {
 
 int main(int argc, char** argv) {
     const int perCase = argc > 1 ? std::atoi(argv[1]) : 40;
-    const std::uint32_t seed = argc > 2 ? static_cast<std::uint32_t>(std::atoi(argv[2])) : 1;
+    // Every seed given draws its own pictures from the same captured runs.
+    std::vector<std::uint32_t> seeds;
+    for (int a = 2; a < argc; ++a) {
+        seeds.push_back(static_cast<std::uint32_t>(std::atoi(argv[a])));
+    }
+    if (seeds.empty()) {
+        seeds.push_back(1);
+    }
     const bool verbose = std::getenv("READER_ACCURACY_VERBOSE") != nullptr;
     scene::SetLimits limits;
     limits.blendShare = 0.1;
@@ -41,8 +49,9 @@ int main(int argc, char** argv) {
                 return 1;
             }
             for (int pattern = 0; pattern < 3; ++pattern) {
-                for (int i = 0; i < perCase; ++i) {
-                    const std::uint32_t pictureSeed = seed * 100000u + static_cast<std::uint32_t>(pattern * 10000 + i) +
+                for (int i = 0; i < perCase * static_cast<int>(seeds.size()); ++i) {
+                    const std::uint32_t seed = seeds[static_cast<std::size_t>(i / perCase)];
+                    const std::uint32_t pictureSeed = seed * 100000u + static_cast<std::uint32_t>(pattern * 10000 + i % perCase) +
                                                       static_cast<std::uint32_t>(layout) * 1000000u +
                                                       static_cast<std::uint32_t>(&size - sizes) * 10000000u;
                     ++pictures;

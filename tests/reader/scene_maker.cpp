@@ -42,7 +42,27 @@ cv::Mat Room(const cv::Size& size, cv::RNG& rng) {
     return room;
 }
 
+// Where the point (u, v) of a display's face lands in the picture: the face is one unit wide,
+// centred on (0, 0), turned by the display's pose and set back so that it looks
+// `apparentWidth` pixels wide.
+cv::Point2f Project(const Display& display, const Camera& camera, double u, double v) {
+    const double focal = camera.size.width;  // about a 53-degree view across
+    const cv::Point2d principal(camera.size.width / 2.0, camera.size.height / 2.0);
+    const double depth = focal / display.apparentWidth;
+    const cv::Vec3d centre((display.centre.x * camera.size.width - principal.x) * depth / focal,
+                           (display.centre.y * camera.size.height - principal.y) * depth / focal, depth);
+    const cv::Vec3d point = centre + Rotation(display.yaw, display.pitch, display.roll) * cv::Vec3d(u, v, 0.0);
+    return cv::Point2f(static_cast<float>(focal * point[0] / point[2] + principal.x),
+                       static_cast<float>(focal * point[1] / point[2] + principal.y));
+}
+
 }  // namespace
+
+std::vector<cv::Point2f> ScreenCorners(const Display& display, const Camera& camera) {
+    const double hw = 0.5, hh = 0.5 * display.content.rows / display.content.cols;
+    return {Project(display, camera, -hw, -hh), Project(display, camera, hw, -hh), Project(display, camera, hw, hh),
+            Project(display, camera, -hw, hh)};
+}
 
 cv::Mat Blend(const cv::Mat& first, const cv::Mat& second, double weight) {
     cv::Mat blended;
@@ -62,24 +82,12 @@ cv::Mat MakeScene(const std::vector<Display>& displays, const Camera& camera,
                   std::vector<std::vector<cv::Point2f>>* corners) {
     cv::RNG rng(camera.seed);
     cv::Mat picture = Room(camera.size, rng);
-    const double focal = camera.size.width;  // about a 53-degree view across
-    const cv::Point2d principal(camera.size.width / 2.0, camera.size.height / 2.0);
     if (corners != nullptr) {
         corners->clear();
     }
     for (const Display& display : displays) {
-        const double aspect = static_cast<double>(display.content.rows) / display.content.cols;
-        const double width = 1.0, height = aspect, bezel = 0.035;
-        const double depth = focal * width / display.apparentWidth;
-        const cv::Vec3d centre((display.centre.x * camera.size.width - principal.x) * depth / focal,
-                               (display.centre.y * camera.size.height - principal.y) * depth / focal, depth);
-        const cv::Matx33d turn = Rotation(display.yaw, display.pitch, display.roll);
-        auto project = [&](double u, double v) {
-            const cv::Vec3d point = centre + turn * cv::Vec3d(u, v, 0.0);
-            return cv::Point2f(static_cast<float>(focal * point[0] / point[2] + principal.x),
-                               static_cast<float>(focal * point[1] / point[2] + principal.y));
-        };
-        const double hw = width / 2, hh = height / 2;
+        const double hw = 0.5, hh = 0.5 * display.content.rows / display.content.cols, bezel = 0.035;
+        auto project = [&](double u, double v) { return Project(display, camera, u, v); };
         const cv::Point2f screen[4] = {project(-hw, -hh), project(hw, -hh), project(hw, hh), project(-hw, hh)};
         const cv::Point outer[4] = {project(-hw - bezel, -hh - bezel), project(hw + bezel, -hh - bezel),
                                     project(hw + bezel, hh + bezel), project(-hw - bezel, hh + bezel)};

@@ -31,6 +31,10 @@ struct Camera {
 cv::Mat MakeScene(const std::vector<Display>& displays, const Camera& camera,
                   std::vector<std::vector<cv::Point2f>>* corners = nullptr);
 
+// Where a display's screen corners (top-left, top-right, bottom-right, bottom-left) land in
+// the camera's picture, without drawing it.
+std::vector<cv::Point2f> ScreenCorners(const Display& display, const Camera& camera);
+
 // Two consecutive frames seen in one exposure: `weight` of the first and the rest of the second.
 cv::Mat Blend(const cv::Mat& first, const cv::Mat& second, double weight);
 

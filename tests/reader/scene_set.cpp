@@ -106,27 +106,40 @@ GeneratedPicture MakePicture(const CapturedRun& run, int pattern, std::uint32_t 
         displays.push_back(display);
         generated.displays.push_back(truth);
     }
-    // A steep view can swing a screen's near corner out of the picture; the picture then widens
-    // until every screen lies wholly inside, as a photographer would step back.
+    // A steep view shrinks the far side's digits and can swing the near corner out of the
+    // picture. The display then comes closer until its smallest digits are as large as the limit
+    // says, and the picture widens until every screen lies wholly inside, as a photographer
+    // would step back.
     const cv::Size planned = camera.size;
-    for (int attempt = 0;; ++attempt) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
         camera.size = cv::Size(static_cast<int>(std::ceil(planned.width * grow)),
                                static_cast<int>(std::ceil(planned.height * grow)));
-        std::vector<std::vector<cv::Point2f>> corners;
-        generated.picture = MakeScene(displays, camera, &corners);
         const cv::Rect2f inside(0.01f * camera.size.width, 0.01f * camera.size.height, 0.98f * camera.size.width,
                                 0.98f * camera.size.height);
-        bool whole = true;
-        for (const auto& screen : corners) {
-            for (const auto& corner : screen) {
-                whole = whole && inside.contains(corner);
+        bool settled = true;
+        for (Display& display : displays) {
+            const std::vector<cv::Point2f> corners = ScreenCorners(display, camera);
+            // The screen's shortest upright edge over its height in its own pixels: the scale of
+            // its farthest digits.
+            const double upright = std::min(cv::norm(corners[3] - corners[0]), cv::norm(corners[2] - corners[1]));
+            const double digit = 0.6 * CellHeight(pattern, display.content.size()) * upright / display.content.rows;
+            if (digit < limits.minDigitHeight) {
+                display.apparentWidth *= 1.02 * limits.minDigitHeight / digit;
+                settled = false;
+            }
+            for (const auto& corner : corners) {
+                if (!inside.contains(corner)) {
+                    grow *= 1.15;
+                    settled = false;
+                    break;
+                }
             }
         }
-        if (whole || attempt == 4) {
+        if (settled) {
             break;
         }
-        grow *= 1.15;
     }
+    generated.picture = MakeScene(displays, camera);
     return generated;
 }
 
