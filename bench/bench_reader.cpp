@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <system_error>
+#include <unistd.h>
 
 #include "reader/memory_reuse.h"
 #include "reader/picture_source.h"
@@ -31,20 +33,32 @@ cv::Mat Photo() {
 }
 
 // A second of 1080p video at 60 fps: the photo drifting by a pixel a frame, as a hand-held
-// camera does. Written once per process.
-const std::string& Video() {
-    static const std::string path = [] {
-        const std::string file = (std::filesystem::temp_directory_path() / "ostrivan-bench-reader.avi").string();
-        cv::VideoWriter writer(file, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 60.0, Photo().size());
+// camera does. Written once per process, under a name of its own (benchmarks of other worktrees
+// may run at the same time), and removed at the end.
+struct VideoFile {
+    std::string path;
+    VideoFile() {
+        // Appended rather than joined with operator+, which GCC 12 misreads at -O3 (-Wrestrict).
+        std::string name = "ostrivan-bench-reader-";
+        name.append(std::to_string(::getpid())).append(".avi");
+        path = (std::filesystem::temp_directory_path() / name).string();
+        cv::VideoWriter writer(path, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 60.0, Photo().size());
         for (int k = 0; k < kVideoFrames; ++k) {
             cv::Mat moved;
             const cv::Matx23d shift(1, 0, k % 7 - 3, 0, 1, k % 5 - 2);
             cv::warpAffine(Photo(), moved, cv::Mat(shift), Photo().size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
             writer.write(moved);
         }
-        return file;
-    }();
-    return path;
+    }
+    ~VideoFile() {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    }
+};
+
+const std::string& Video() {
+    static const VideoFile video;
+    return video.path;
 }
 
 bool CheckPhoto(benchmark::State& state) {
