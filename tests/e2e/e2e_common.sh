@@ -58,6 +58,20 @@ expect_pixel() {
     fi
 }
 
+# wait_for_pixel RGBFILE X Y "R G B" SECONDS: takes screenshots into RGBFILE until the pixel shows
+# that colour; false when time runs out. A program's first frame can take a while on a busy machine
+# (the refresh period is measured first where the server does not report it), so a fixed pause is
+# not enough.
+wait_for_pixel() {
+    tries=$(($5 * 4))
+    while [ "$tries" -gt 0 ]; do
+        take_screenshot "$1" && [ "$(pixel "$1" "$2" "$3")" = "$4" ] && return 0
+        sleep 0.25
+        tries=$((tries - 1))
+    done
+    return 1
+}
+
 # wait_for_window NAME WIDTH HEIGHT PID SECONDS: prints the id of a visible window NAME of that size
 # once there is one; false when PID ends or time runs out.
 wait_for_window() {

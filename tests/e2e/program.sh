@@ -21,12 +21,13 @@ start_test() {
         { echo "the dialog is not centred: $(xdotool getwindowgeometry "$dialog" | tr '\n' ' ')"; FAILED=1; }
     xdotool key Return
     wait_for_window Ostrivan "$SCREEN_W" "$SCREEN_H" "$pid" 30 >/dev/null || { echo "no full-screen output"; return 1; }
-    sleep 1  # some frames
+    # The first frames: the clock's background over the whole screen.
+    wait_for_pixel "$work/first.rgb" 0 0 "0 65 132" 30 || echo "no clock frame within 30 s"
 }
 
 # 1. Escape ends a run that showed the clock pattern.
 if start_test "$work/escape.log"; then
-    take_screenshot "$work/clock.rgb" || FAILED=1
+    take_screenshot "$work/clock.rgb" || FAILED=1  # the frames are running by now
     for xy in "0 0" "1023 0" "512 16" "1023 767"; do
         expect_pixel "$work/clock.rgb" "${xy% *}" "${xy#* }" "0 65 132" "clock background"
     done
