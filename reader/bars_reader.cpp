@@ -21,8 +21,8 @@ enum Colour { kRed = 0, kGreen = 1, kBlue = 2, kWhite = 3, kPartial = 4 };
 // (the colour of a position stays while the band passes). The first of those, n + 1 modulo 3,
 // with the band's start gives n modulo 60; the counter's cells, holding both counts, give n,
 // which must agree with it.
-template <typename RowSpec>
-std::optional<unsigned> BlendedPair(const ScreenView& view, const std::array<int, 20>& kind, RowSpec rowSpec,
+template <typename RowLine>
+std::optional<unsigned> BlendedPair(const ScreenView& view, const std::array<int, 20>& kind, RowLine rowLine,
                                     const Options& options) {
     int start = -1;
     for (int d = 0; d < 20; ++d) {
@@ -49,17 +49,17 @@ std::optional<unsigned> BlendedPair(const ScreenView& view, const std::array<int
     }
     // The rate's length, from the part of the row the two frames most likely share: the rate
     // and "fps" at its end.
-    std::optional<LineSpec> row;
+    std::optional<TextLine> row;
     double bestFit = -1.0;
     for (const char* rate : {"d.d", "dd.d", "ddd.d"}) {
-        const LineSpec spec = rowSpec(rate);
+        const TextLine candidate = rowLine(rate);
         const LineRead tail = ReadLine(view, Ink::DarkOnLight,
-                                       {spec.font, {spec.topLeft.x + 19 * MeasureFont(spec.font).advance, spec.topLeft.y},
+                                       {candidate.font, {candidate.topLeft.x + 19 * MeasureFont(candidate.font).advance, candidate.topLeft.y},
                                         std::string(rate) + "fps"});
         const double fit = tail.letters + tail.worstDigit - tail.spill;
         if (fit > bestFit && Confident(tail, options) && tail.letters > 0.5) {
             bestFit = fit;
-            row = spec;
+            row = candidate;
         }
     }
     if (!row) {
@@ -111,16 +111,16 @@ Finding ReadMovingBars(const ScreenView& view, const cv::Mat& /*overview*/, cons
     const FontMetrics metrics = MeasureFont(font);
     const int cx = width / 2;
     // The first row, centred: where it starts depends on how long the rate printed at its end is.
-    auto rowSpec = [&](const std::string& rate) {
+    auto rowLine = [&](const std::string& rate) {
         const std::string layout = "ddddd dd:dd:dd.ddd " + rate + "fps";
         const int textWidth = static_cast<int>(layout.size()) * metrics.advance;
-        return LineSpec{font, {static_cast<double>(cx - textWidth / 2), 0.0}, layout};
+        return TextLine{font, {static_cast<double>(cx - textWidth / 2), 0.0}, layout};
     };
     if (partial) {
         Finding blended;
         blended.status = Status::Blended;
         blended.reason = "a bar half lit: two frames exposed together";
-        blended.blendedFirst = BlendedPair(view, kind, rowSpec, options);
+        blended.blendedFirst = BlendedPair(view, kind, rowLine, options);
         return blended;
     }
     int phase = -1;
@@ -142,7 +142,7 @@ Finding ReadMovingBars(const ScreenView& view, const cv::Mat& /*overview*/, cons
         }
     }
 
-    const RateRead row = ReadRate(view, Ink::DarkOnLight, options, rowSpec);
+    const RateRead row = ReadRate(view, Ink::DarkOnLight, options, rowLine);
     if (!Confident(row.line, options) || !row.confident || !row.tenths) {
         return Finding::Refused("digits not clear enough to read (out of focus, too small or blended)");
     }

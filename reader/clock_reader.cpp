@@ -74,7 +74,7 @@ Finding ReadClockDial(const ScreenView& view, const cv::Mat& overview, const Opt
     if (litValue < 0.35 * white) {
         return Finding::Refused("no lit tick on the dial");
     }
-    const LineSpec counterSpec{
+    const TextLine counterAt{
         font, {static_cast<double>(cx - 5 * metrics.advance / 2), static_cast<double>(y0 - step)}, "ddddd"};
     if (runnerUp > 0.25 * litValue) {
         Finding blended;
@@ -92,7 +92,7 @@ Finding ReadClockDial(const ScreenView& view, const cv::Mat& overview, const Opt
             }
         }
         if (third < 0.25 * runnerUp) {
-            const auto count = ReadBlendedCount(view, Ink::LightOnDark, counterSpec, options.minDigitScore, options.minDigitMargin);
+            const auto count = ReadBlendedCount(view, Ink::LightOnDark, counterAt, options.minDigitScore, options.minDigitMargin);
             if (count && (static_cast<unsigned>(first) + 100000u - *count) % 20u == 0) {
                 blended.blendedFirst = count;
             }
@@ -100,7 +100,7 @@ Finding ReadClockDial(const ScreenView& view, const cv::Mat& overview, const Opt
         return blended;
     }
 
-    const LineRead counterLine = ReadLine(view, Ink::LightOnDark, counterSpec);
+    const LineRead counterLine = ReadLine(view, Ink::LightOnDark, counterAt);
     const LineRead timeLine =
         ReadLine(view, Ink::LightOnDark, {font, {static_cast<double>(cx - 12 * metrics.advance / 2), static_cast<double>(y0)}, "dd:dd:dd.ddd"});
     if (!Confident(counterLine, options) || !Confident(timeLine, options)) {
@@ -135,7 +135,7 @@ Finding ReadClockDial(const ScreenView& view, const cv::Mat& overview, const Opt
         const RateRead rate = ReadRate(view, Ink::LightOnDark, options, [&](const std::string& digits) {
             const std::string layout = digits + "fps";
             const int textWidth = static_cast<int>(layout.size()) * m.advance;
-            return LineSpec{font, {static_cast<double>(cx - textWidth / 2), static_cast<double>(y0 + step)}, layout};
+            return TextLine{font, {static_cast<double>(cx - textWidth / 2), static_cast<double>(y0 + step)}, layout};
         });
         if (!rate.confident || !rate.tenths) {
             return Finding::Refused("frame rate not clear enough to read");

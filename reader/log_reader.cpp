@@ -141,7 +141,7 @@ Finding ReadFrameLog(const ScreenView& view, const Options& options) {
         return Finding::Refused("the time code read is not a time: " + timeLine.text);
     }
     const RateRead rate = ReadRate(view, Ink::DarkOnLight, options, [&](const std::string& digits) {
-        return LineSpec{layout.font, {topLeft.x + 19 * layout.advance, topLeft.y}, "fps:" + digits};
+        return TextLine{layout.font, {topLeft.x + 19 * layout.advance, topLeft.y}, "fps:" + digits};
     });
     if (!rate.confident || !rate.tenths) {
         return Finding::Refused("frame rate not clear enough to read");

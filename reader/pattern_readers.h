@@ -55,7 +55,7 @@ RateRead ReadRate(const ScreenView& view, Ink ink, const Options& options, Build
     RateRead best;
     double bestFit = -1.0;
     for (const char* layout : {"d.d", "dd.d", "ddd.d"}) {
-        const LineSpec described = build(std::string(layout));
+        const TextLine described = build(std::string(layout));
         const LineRead line = ReadLine(view, ink, described);
         const double fit = line.letters + line.worstDigit - line.spill;
         if (fit > bestFit) {

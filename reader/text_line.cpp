@@ -89,7 +89,7 @@ struct PlacedLine {
     }
 };
 
-PlacedLine Place(const ScreenView& view, Ink ink, const LineSpec& line) {
+PlacedLine Place(const ScreenView& view, Ink ink, const TextLine& line) {
     PlacedLine placed;
     const FontMetrics metrics = MeasureFont(line.font);
     const int cell = placed.cell = MatchCellHeight(view, line.font);
@@ -170,7 +170,7 @@ PlacedLine Place(const ScreenView& view, Ink ink, const LineSpec& line) {
 
 }  // namespace
 
-LineRead ReadLine(const ScreenView& view, Ink ink, const LineSpec& line) {
+LineRead ReadLine(const ScreenView& view, Ink ink, const TextLine& line) {
     LineRead read;
     read.text = line.layout;
     const PlacedLine placed = Place(view, ink, line);
@@ -251,7 +251,7 @@ LineRead ReadLine(const ScreenView& view, Ink ink, const LineSpec& line) {
     return read;
 }
 
-std::optional<unsigned> ReadBlendedCount(const ScreenView& view, Ink ink, const LineSpec& line, double minScore,
+std::optional<unsigned> ReadBlendedCount(const ScreenView& view, Ink ink, const TextLine& line, double minScore,
                                          double minMargin) {
     const PlacedLine placed = Place(view, ink, line);
     const int n = static_cast<int>(line.layout.size());

@@ -16,7 +16,7 @@ enum class Ink {
     LightOnDark,  // white text on the dial's blue
 };
 
-struct LineSpec {
+struct TextLine {
     FontSize font;
     cv::Point2d topLeft;  // screen position of the first cell's top-left corner
     // One letter a cell: 'd' is any digit, a space is skipped, anything else must be that letter.
@@ -39,13 +39,13 @@ struct LineRead {
 // matching stays cheap. Small screens are matched at their own size.
 int MatchCellHeight(const ScreenView& view, const FontSize& font);
 
-LineRead ReadLine(const ScreenView& view, Ink ink, const LineSpec& line);
+LineRead ReadLine(const ScreenView& view, Ink ink, const TextLine& line);
 
 // A count seen as two consecutive counts lying over each other (n and n + 1 in the same cells,
 // each with an unknown share of the light, as when an exposure spans a frame change): n, when
 // one n explains every cell with at least `minScore` and leads every other n by `minMargin`
 // (as LineRead::worstMargin measures a lead); nothing otherwise. `line.layout` holds only 'd'.
-std::optional<unsigned> ReadBlendedCount(const ScreenView& view, Ink ink, const LineSpec& line, double minScore,
+std::optional<unsigned> ReadBlendedCount(const ScreenView& view, Ink ink, const TextLine& line, double minScore,
                                          double minMargin);
 
 // The ink picture of a screen area at a given cell scale: higher where there is text.

@@ -137,6 +137,15 @@ TEST_F(ReaderPictures, RefusesWhatItCannotReadWithConfidence) {
     }
 }
 
+// A 1080p camera slightly out of focus, saving JPEG at quality 75.
+scene::Camera SoftCamera(double blurSigma) {
+    scene::Camera camera;
+    camera.size = {1920, 1080};
+    camera.blurSigma = blurSigma;
+    camera.jpegQuality = 75;
+    return camera;
+}
+
 // The bars' second row is "Warning" in dark red or the screen's size in black, over the bars:
 // a soft picture mixes the red letters with the bars' colours, so the row is told by its shape.
 TEST_F(ReaderPictures, BarsTellWarningFromTheSize) {
@@ -148,11 +157,7 @@ TEST_F(ReaderPictures, BarsTellWarningFromTheSize) {
             scene::Display display = Plain(run, frame);
             display.yaw = yaw;
             display.roll = -6;
-            scene::Camera camera;
-            camera.size = {1920, 1080};
-            camera.blurSigma = 0.9;
-            camera.jpegQuality = 75;
-            const auto read = reader::ReadDisplays(scene::MakeScene({display}, camera));
+            const auto read = reader::ReadDisplays(scene::MakeScene({display}, SoftCamera(0.9)));
             ASSERT_EQ(read.size(), 1u);
             ASSERT_EQ(read[0].status, Status::Read) << read[0].reason;
             EXPECT_EQ(read[0].warning, scene::TruthOf(frame).warning);
@@ -206,11 +211,7 @@ TEST(ReaderSizes, ReadsScreensOfOtherSizes) {
             display.apparentWidth = std::min(1300.0, 850.0 * c.display.width / c.display.height);
             display.yaw = 20;
             display.roll = -6;
-            scene::Camera camera;
-            camera.size = {1920, 1080};
-            camera.blurSigma = 0.6;
-            camera.jpegQuality = 75;
-            const auto read = reader::ReadDisplays(scene::MakeScene({display}, camera));
+            const auto read = reader::ReadDisplays(scene::MakeScene({display}, SoftCamera(0.6)));
             ASSERT_EQ(read.size(), 1u);
             ASSERT_EQ(read[0].status, Status::Read) << read[0].reason;
             const scene::FrameTruth truth = scene::TruthOf(frame);
