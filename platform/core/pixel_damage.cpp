@@ -10,7 +10,7 @@ void PixelDamage::Add(const PixelBox& box) {
     }
     // What is drawn in a row usually meets what was drawn just before (the two triangles of a
     // quad, the pieces of one line): joined when the joint box is no larger than the two apart.
-    if (!boxes_.empty()) {
+    if (!boxes_.empty() && tags_.back() == 0) {
         PixelBox& last = boxes_.back();
         const PixelBox joint = BoxUnion(last, box);
         if (joint.Area() <= last.Area() + box.Area()) {
@@ -18,16 +18,21 @@ void PixelDamage::Add(const PixelBox& box) {
             return;
         }
     }
-    if (boxes_.size() < kMostBoxes) {
+    if (untagged_ < kMostBoxes) {
         boxes_.push_back(box);
+        tags_.push_back(0);
+        ++untagged_;
         return;
     }
-    // Full: into the box that grows least by taking this one in.
-    std::size_t best = 0;
+    // Full: into the ordinary box that grows least by taking this one in.
+    std::size_t best = boxes_.size();
     long long bestGrowth = 0;
     for (std::size_t i = 0; i < boxes_.size(); ++i) {
+        if (tags_[i] != 0) {
+            continue;
+        }
         const long long growth = BoxUnion(boxes_[i], box).Area() - boxes_[i].Area();
-        if (i == 0 || growth < bestGrowth) {
+        if (best == boxes_.size() || growth < bestGrowth) {
             best = i;
             bestGrowth = growth;
         }
@@ -35,10 +40,37 @@ void PixelDamage::Add(const PixelBox& box) {
     boxes_[best] = BoxUnion(boxes_[best], box);
 }
 
+void PixelDamage::AddTagged(const PixelBox& box, std::uint32_t tag) {
+    if (!known_ || box.Empty()) {
+        return;
+    }
+    if (tag == 0 || boxes_.size() - untagged_ >= kMostTagged) {
+        Add(box);
+        return;
+    }
+    boxes_.push_back(box);
+    tags_.push_back(tag);
+}
+
 void PixelDamage::Restored(const PixelBox& box) {
-    std::erase_if(boxes_, [&](const PixelBox& b) {
-        return box.left <= b.left && box.top <= b.top && box.right >= b.right && box.bottom >= b.bottom;
-    });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < boxes_.size(); ++i) {
+        const PixelBox& b = boxes_[i];
+        if (box.left <= b.left && box.top <= b.top && box.right >= b.right && box.bottom >= b.bottom) {
+            untagged_ -= tags_[i] == 0 ? 1 : 0;
+            continue;
+        }
+        // A tagged drawing partly filled over no longer holds what its tag says: an ordinary box.
+        if (tags_[i] != 0 && !BoxIntersection(b, box).Empty()) {
+            tags_[i] = 0;
+            ++untagged_;
+        }
+        boxes_[kept] = b;
+        tags_[kept] = tags_[i];
+        ++kept;
+    }
+    boxes_.resize(kept);
+    tags_.resize(kept);
 }
 
 void FillKnown(std::uint16_t* pixels, int pitch, int width, int height, PixelDamage* damage, const PixelBox& box,

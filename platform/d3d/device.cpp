@@ -345,7 +345,7 @@ HRESULT SoftwareDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCou
 
     for (std::size_t i = 0; i < primitiveCount; ++i) {
         if (type == D3DPT_TRIANGLELIST) {
-            surface.Drew(DrawTriangle(surface.Target(), vertex(3 * i), vertex(3 * i + 1), vertex(3 * i + 2), state));
+            surface.DrawTriangle(vertex(3 * i), vertex(3 * i + 1), vertex(3 * i + 2), state);
         } else if (type == D3DPT_TRIANGLESTRIP) {
             // Every other triangle of a strip runs the other way round; swapping its last two
             // vertices gives all of them the winding of the first (for culling) and keeps each
@@ -358,12 +358,12 @@ HRESULT SoftwareDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCou
                 surface.DrawBox(box, pixel);
                 ++i;  // both triangles of the quad are drawn
             } else if (i % 2 == 0) {
-                surface.Drew(DrawTriangle(surface.Target(), vertex(i), vertex(i + 1), vertex(i + 2), state));
+                surface.DrawTriangle(vertex(i), vertex(i + 1), vertex(i + 2), state);
             } else {
-                surface.Drew(DrawTriangle(surface.Target(), vertex(i), vertex(i + 2), vertex(i + 1), state));
+                surface.DrawTriangle(vertex(i), vertex(i + 2), vertex(i + 1), state);
             }
         } else {
-            surface.Drew(DrawTriangle(surface.Target(), vertex(i + 1), vertex(i + 2), vertex(0), state));
+            surface.DrawTriangle(vertex(i + 1), vertex(i + 2), vertex(0), state);
         }
     }
     return D3D_OK;

@@ -184,9 +184,9 @@ struct EdgeBound {
     std::int64_t c, cStep, bias;  // Horizontal only
 };
 
-// Returns the box around the spans it filled.
+// Returns the box around the spans it filled, all inside `clip` (a box inside the target).
 PixelBox FillSnappedTriangle(const RasterTarget& target, FixedPoint p0, FixedPoint p1, FixedPoint p2,
-                             const ColourPlane& plane) {
+                             const ColourPlane& plane, const PixelBox& clip) {
     PixelBox drawn;
     const std::int64_t area = (p1.x - p0.x) * (p2.y - p0.y) - (p1.y - p0.y) * (p2.x - p0.x);
     if (area == 0) {
@@ -198,8 +198,8 @@ PixelBox FillSnappedTriangle(const RasterTarget& target, FixedPoint p0, FixedPoi
     const std::array<Edge, 3> edges{MakeEdge(p0, p1), MakeEdge(p1, p2), MakeEdge(p2, p0)};
 
     const std::int64_t minY = std::min({p0.y, p1.y, p2.y}), maxY = std::max({p0.y, p1.y, p2.y});
-    const std::int64_t firstRow = std::max<std::int64_t>(CeilDiv(minY, kOne), 0);
-    const std::int64_t lastRow = std::min<std::int64_t>(FloorDiv(maxY, kOne), target.height - 1);
+    const std::int64_t firstRow = std::max<std::int64_t>(CeilDiv(minY, kOne), clip.top);
+    const std::int64_t lastRow = std::min<std::int64_t>(FloorDiv(maxY, kOne), clip.bottom - 1);
     if (firstRow > lastRow) {
         return drawn;
     }
@@ -221,7 +221,7 @@ PixelBox FillSnappedTriangle(const RasterTarget& target, FixedPoint p0, FixedPoi
         }
     }
     for (std::int64_t y = firstRow; y <= lastRow; ++y) {
-        std::int64_t lo = 0, hi = target.width - 1;
+        std::int64_t lo = clip.left, hi = clip.right - 1;
         for (EdgeBound& b : bounds) {
             if (b.side == EdgeBound::Side::Left) {
                 lo = std::max(lo, b.bound.Ceil());
@@ -283,7 +283,13 @@ std::size_t ClipSide(const std::array<ClipPoint, N>& in, std::size_t count, std:
 
 PixelBox DrawTriangle(const RasterTarget& target, const RasterVertex& v0, const RasterVertex& v1,
                       const RasterVertex& v2, const RasterState& state) {
-    if (target.pixels == nullptr || target.width <= 0 || target.height <= 0) {
+    return DrawTriangle(target, v0, v1, v2, state, PixelBox{0, 0, target.width, target.height});
+}
+
+PixelBox DrawTriangle(const RasterTarget& target, const RasterVertex& v0, const RasterVertex& v1,
+                      const RasterVertex& v2, const RasterState& state, const PixelBox& within) {
+    const PixelBox clip = BoxIntersection(within, PixelBox{0, 0, target.width, target.height});
+    if (target.pixels == nullptr || clip.Empty()) {
         return {};
     }
     for (const RasterVertex* v : {&v0, &v1, &v2}) {
@@ -301,7 +307,7 @@ PixelBox DrawTriangle(const RasterTarget& target, const RasterVertex& v0, const 
     const ColourPlane plane = MakeColourPlane(v0, v1, v2, state.flatShade);
 
     if (InsideGuardBand(v0.x, v0.y) && InsideGuardBand(v1.x, v1.y) && InsideGuardBand(v2.x, v2.y)) {
-        return FillSnappedTriangle(target, Snap(v0.x, v0.y), Snap(v1.x, v1.y), Snap(v2.x, v2.y), plane);
+        return FillSnappedTriangle(target, Snap(v0.x, v0.y), Snap(v1.x, v1.y), Snap(v2.x, v2.y), plane, clip);
     }
     // A vertex far outside: cut the triangle to the guard band (at most 7 corners) and fill the
     // pieces as a fan. The fan's inner edges are shared exactly, so no pixel is drawn twice.
@@ -315,9 +321,31 @@ PixelBox DrawTriangle(const RasterTarget& target, const RasterVertex& v0, const 
     PixelBox drawn;
     for (std::size_t i = 1; i + 1 < n; ++i) {
         drawn = BoxUnion(drawn, FillSnappedTriangle(target, Snap(a[0].x, a[0].y), Snap(a[i].x, a[i].y),
-                                                 Snap(a[i + 1].x, a[i + 1].y), plane));
+                                                 Snap(a[i + 1].x, a[i + 1].y), plane, clip));
     }
     return drawn;
+}
+
+PixelBox TriangleReach(const RasterTarget& target, const RasterVertex& v0, const RasterVertex& v1,
+                       const RasterVertex& v2) {
+    for (const RasterVertex* v : {&v0, &v1, &v2}) {
+        if (!std::isfinite(v->x) || !std::isfinite(v->y)) {
+            return {};
+        }
+    }
+    // Pixel centres sit on whole coordinates, and snapping moves a vertex by less than 1/256:
+    // no centre outside [floor(min - 1/256), floor(max + 1/256)] can be inside.
+    const double margin = 1.0 / static_cast<double>(kOne);
+    auto edge = [](double value, int limit) {
+        const double clamped = std::clamp(value, -1.0, static_cast<double>(limit));
+        const int whole = static_cast<int>(clamped);  // toward zero, then down for negatives
+        return whole > clamped ? whole - 1 : whole;
+    };
+    const PixelBox reach{edge(static_cast<double>(std::min({v0.x, v1.x, v2.x})) - margin, target.width),
+                         edge(static_cast<double>(std::min({v0.y, v1.y, v2.y})) - margin, target.height),
+                         edge(static_cast<double>(std::max({v0.x, v1.x, v2.x})) + margin, target.width) + 1,
+                         edge(static_cast<double>(std::max({v0.y, v1.y, v2.y})) + margin, target.height) + 1};
+    return BoxIntersection(reach, PixelBox{0, 0, target.width, target.height});
 }
 
 // ---- Boxes ----

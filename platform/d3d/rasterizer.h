@@ -45,6 +45,14 @@ struct RasterState {
 // degenerate (zero area) and non-finite triangles draw nothing.
 PixelBox DrawTriangle(const RasterTarget& target, const RasterVertex& v0, const RasterVertex& v1,
                   const RasterVertex& v2, const RasterState& state);
+// The same, drawing only the pixels inside `clip`: a triangle drawn again in pieces, box by box,
+// gives exactly the pixels it gives drawn whole.
+PixelBox DrawTriangle(const RasterTarget& target, const RasterVertex& v0, const RasterVertex& v1,
+                      const RasterVertex& v2, const RasterState& state, const PixelBox& clip);
+// A box that holds every pixel the triangle can draw, cut to the target (empty when it can draw
+// none for certain).
+PixelBox TriangleReach(const RasterTarget& target, const RasterVertex& v0, const RasterVertex& v1,
+                       const RasterVertex& v2);
 
 // Whether the two triangles a strip makes of four vertices (v0 v1 v2, then v1 v3 v2) together are
 // an axis-aligned rectangle of one colour. If they are, *box is set to exactly the pixels the two

@@ -77,7 +77,7 @@ HRESULT SoftwareSurface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWOR
     if (r.left < 0 || r.top < 0 || r.left >= r.right || r.top >= r.bottom || r.right > width_ || r.bottom > height_) {
         return D3DERR_INVALIDCALL;
     }
-    heldClear_.Resolve(Extent());
+    Target();
     // The holder of a lock may write anywhere through the pointer: nothing is known after it,
     // unless it promised only to read.
     if ((flags & D3DLOCK_READONLY) == 0) {
@@ -104,9 +104,8 @@ HRESULT SoftwareSurface::GetDC(HDC* dc) {
     if (dc == nullptr || !lockable_ || Busy()) {
         return D3DERR_INVALIDCALL;
     }
-    heldClear_.Resolve(Extent());
     // The DC says where it draws, so what is known of the pixels stays true.
-    dc_ = CreateSurfaceDC(PixelTarget{pixels_.data(), width_, height_, width_, &damage_});
+    dc_ = CreateSurfaceDC(PixelTarget{pixels_.data(), width_, height_, width_, &damage_, &sceneHook_});
     *dc = dc_;
     return dc_ != nullptr ? D3D_OK : D3DERR_INVALIDCALL;
 }
@@ -127,21 +126,38 @@ void SoftwareSurface::ClearAll(std::uint16_t pixel) {
         FillKnown(t.pixels, t.pitch, t.width, t.height, &damage_, PixelBox{0, 0, t.width, t.height}, pixel);
         return;
     }
-    if (damage_.Uniform(pixel)) {
-        heldClear_.HoldBoxes(pixel, damage_.Boxes());
-    } else {
-        heldClear_.Hold(pixel);
-    }
-    damage_.SetUniform(pixel);
+    scene_.Begin(Extent(), pixel);
 }
 
 void SoftwareSurface::DrawBox(const PixelBox& box, std::uint16_t pixel) {
-    if (heldClear_.DrawBox(Extent(), box, pixel)) {
-        damage_.Add(box);
+    SceneDrawing drawing;
+    drawing.kind = SceneDrawing::Kind::Box;
+    drawing.box = box;
+    drawing.pixel = pixel;
+    if (scene_.Open()) {
+        scene_.Draw(Extent(), drawing);
         return;
     }
     const RasterTarget t = Target();
     FillKnown(t.pixels, t.pitch, t.width, t.height, &damage_, box, pixel);
+}
+
+void SoftwareSurface::DrawTriangle(const RasterVertex& v0, const RasterVertex& v1, const RasterVertex& v2,
+                                   const RasterState& state) {
+    if (scene_.Open()) {
+        SceneDrawing drawing;
+        drawing.kind = SceneDrawing::Kind::Triangle;
+        drawing.vertex[0] = v0;
+        drawing.vertex[1] = v1;
+        drawing.vertex[2] = v2;
+        drawing.state = state;
+        drawing.box = TriangleReach(Extent(), v0, v1, v2);
+        if (!drawing.box.Empty()) {
+            scene_.Draw(Extent(), drawing);
+        }
+        return;
+    }
+    damage_.Add(platform::DrawTriangle(Target(), v0, v1, v2, state));
 }
 
 void SoftwareSurface::CopyFrom(SoftwareSurface& source, const PixelBox& box, int x, int y) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/core/pixel_damage.h"
-#include "platform/d3d/pending_clear.h"
+#include "platform/d3d/scene_redraw.h"
 #include "platform/d3d/rasterizer.h"
 #include "platform/d3d9.h"
 
@@ -40,22 +40,21 @@ public:
     HRESULT GetDC(HDC* dc) override;
     HRESULT ReleaseDC(HDC dc) override;
 
-    // The pixels to read or draw into, with any held-back clear filled in first.
+    // The pixels to read or draw into, every one of them final (an open scene closed first).
     RasterTarget Target() {
-        heldClear_.Resolve(Extent());
+        scene_.Close(Extent());
         return Extent();
     }
-    // The pixels as they are, a held-back clear not filled in: for their size and place only.
+    // The pixels as they are, an open scene not closed: for their size and place only.
     RasterTarget Extent() { return {pixels_.data(), width_, height_, width_}; }
-    // Clears all the pixels to one value. While nobody holds the pixels (no lock, no DC) the
-    // clear is held back until they are next used, so boxes drawn before then are written once.
-    // Over pixels known to hold that value already, only the boxes drawn into since are cleared.
+    // Clears all the pixels to one value. While nobody holds the pixels (no lock, no DC), this
+    // opens a scene: the boxes and triangles drawn after it are written only where the picture
+    // can have changed since the last one (see SceneRedraw).
     void ClearAll(std::uint16_t pixel);
-    // Fills a box inside the surface with one colour, over a held-back clear when there is one.
+    // Fills a box inside the surface with one colour.
     void DrawBox(const PixelBox& box, std::uint16_t pixel);
-    // Every writer of the pixels says where it drew (through Target()), so that what is known of
-    // them stays true.
-    void Drew(const PixelBox& box) { damage_.Add(box); }
+    // Draws a triangle (see DrawTriangle).
+    void DrawTriangle(const RasterVertex& v0, const RasterVertex& v1, const RasterVertex& v2, const RasterState& state);
     // Copies a box of another surface's pixels to (x, y), the box lying inside both surfaces.
     void CopyFrom(SoftwareSurface& source, const PixelBox& box, int x, int y);
     const PixelDamage& Damage() const { return damage_; }
@@ -79,8 +78,20 @@ private:
     bool locked_ = false;
     HDC dc_ = nullptr;
     std::vector<std::uint16_t> pixels_;
-    PendingClear heldClear_;
-    PixelDamage damage_;  // the surface's pixels as they will be once a held-back clear is filled in
+    // Lets GDI drawing through the DC say where it is about to write, for the open scene.
+    class SceneHook final : public PixelWriteHook {
+    public:
+        explicit SceneHook(SoftwareSurface& surface) : surface_(surface) {}
+        void BeforeWrite(const PixelBox& box) override { surface_.scene_.Prepare(surface_.Extent(), box); }
+
+    private:
+        SoftwareSurface& surface_;
+    };
+
+    PixelDamage damage_;  // the pixels as they will be once an open scene is closed
+    std::vector<SceneDrawing> sceneDrawings_;  // what damage_'s tags name
+    SceneRedraw scene_{damage_, sceneDrawings_};
+    SceneHook sceneHook_{*this};
 };
 
 }  // namespace platform

@@ -18,9 +18,12 @@ int FillRect(HDC handle, const RECT* rect, HBRUSH brushHandle) {
     }
     // Over pixels known to hold the brush's colour, only what was drawn since is filled again.
     const platform::PixelTarget& t = dc->target;
-    platform::FillKnown(t.pixels, t.pitch, t.width, t.height, t.damage,
-                        platform::PixelBox{static_cast<int>(box.left), static_cast<int>(box.top),
-                                           static_cast<int>(box.right), static_cast<int>(box.bottom)},
+    const platform::PixelBox filled{static_cast<int>(box.left), static_cast<int>(box.top), static_cast<int>(box.right),
+                                    static_cast<int>(box.bottom)};
+    if (t.hook != nullptr) {
+        t.hook->BeforeWrite(filled);
+    }
+    platform::FillKnown(t.pixels, t.pitch, t.width, t.height, t.damage, filled,
                         platform::ColorRefToR5G6B5(brush->brushColour));
     return 1;
 }

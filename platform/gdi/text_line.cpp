@@ -13,6 +13,18 @@ long long MeasureLine(const FontInstance& font, std::string_view text, bool pref
     return width;
 }
 
+namespace {
+
+// The target's hook was told of the whole reach before the line; anything a font draws beyond it
+// is told on its own.
+void WillWrite(const PixelTarget& target, const ClipBox& reach, const ClipBox& box) {
+    if (target.hook != nullptr && !box.Empty() && !Contains(reach, box)) {
+        target.hook->BeforeWrite(ToPixelBox(box));
+    }
+}
+
+}  // namespace
+
 void DrawLine(const DeviceContext& dc, FontInstance& font, const LineStyle& style, std::string_view text,
               long long x, long long y, const ClipBox& clipIn) {
     const bool prefixes = style.prefixes;
@@ -26,6 +38,9 @@ void DrawLine(const DeviceContext& dc, FontInstance& font, const LineStyle& styl
     const ClipBox reach = Intersect(clip, {cell.left - slack, cell.top - slack, cell.right + slack, cell.bottom + slack});
     if (reach.Empty()) {
         return;
+    }
+    if (dc.target.hook != nullptr) {
+        dc.target.hook->BeforeWrite(ToPixelBox(reach));
     }
     ClipBox drawn{0, 0, 0, 0};  // told to the target's record at the end, as one box for the line
     if (dc.bkMode == OPAQUE) {
@@ -48,6 +63,7 @@ void DrawLine(const DeviceContext& dc, FontInstance& font, const LineStyle& styl
             const GlyphBitmap& glyph = font.Glyph(c);
             const long long gx = pen + glyph.left, gy = baseline - glyph.top;
             const ClipBox under = Intersect(clip, {gx, gy, gx + glyph.width, gy + glyph.rows});
+            WillWrite(dc.target, reach, under);
             const bool clean = known != nullptr && Intersect(under, drawn).Empty() &&
                                ((reachClean && Contains(reach, under)) || !known->Meets(ToPixelBox(under)));
             drawn = Grow(drawn, clean ? CopyFinishedGlyph(dc.target, glyph, gx, gy, clip, colour, known->Pixel())
@@ -55,6 +71,7 @@ void DrawLine(const DeviceContext& dc, FontInstance& font, const LineStyle& styl
             if (underlined) {
                 const long long top = baseline + metrics.underlineOffset;
                 const ClipBox line = Intersect(clip, {pen, top, pen + advance, top + metrics.underlineThickness});
+                WillWrite(dc.target, reach, line);
                 FillBox(dc.target, line, colour);
                 drawn = Grow(drawn, line);
             }
@@ -64,12 +81,14 @@ void DrawLine(const DeviceContext& dc, FontInstance& font, const LineStyle& styl
     if (style.underline) {
         const long long top = baseline + metrics.underlineOffset;
         const ClipBox line = Intersect(clip, {x, top, pen, top + metrics.underlineThickness});
+        WillWrite(dc.target, reach, line);
         FillBox(dc.target, line, colour);
         drawn = Grow(drawn, line);
     }
     if (style.strikeOut) {
         const long long top = baseline - metrics.strikeoutOffset;
         const ClipBox line = Intersect(clip, {x, top, pen, top + metrics.strikeoutThickness});
+        WillWrite(dc.target, reach, line);
         FillBox(dc.target, line, colour);
         drawn = Grow(drawn, line);
     }

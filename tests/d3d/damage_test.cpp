@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/d3d9.h"
@@ -119,6 +120,35 @@ protected:
         device_->UpdateSurface(offscreen_, wholeCopy ? nullptr : &part, back_, wholeCopy ? nullptr : &at);
     }
 
+    // A frame drawn in two halves, as the span layouts draw: each half's drawings, then its text
+    // through a DC (one line reaching into the other half), before the next half is drawn. From
+    // one frame number to the next the bars move and change colour and the lit tick moves on.
+    void FrameInHalves(int frame) {
+        constexpr D3DCOLOR kColours[] = {kRed, kGreen, kBlue};
+        Clear(kBlue);
+        for (int half = 0; half < 2; ++half) {
+            const float x0 = static_cast<float>(half * kW / 2);
+            for (int j = 0; j < 5; ++j) {
+                const float left = x0 + static_cast<float>((frame + j) % 8 * 50);
+                Bar(left, left + 50, kColours[(frame + j) % 3]);
+            }
+            Ticks(x0 + 200, 300, 150, kBlack);
+            const float a = static_cast<float>(frame) * 0.10471976f;
+            auto at = [&](float radius, float turn) {
+                return V(x0 + 200 + std::sin(a + turn) * radius, 300 - std::cos(a + turn) * radius, 0xffffffff);
+            };
+            Triangles(D3DPT_TRIANGLELIST, {at(150, -0.026f), at(150, 0.026f), at(135, -0.026f), at(135, -0.026f),
+                                           at(150, 0.026f), at(135, 0.026f)},
+                      2);
+            WithDc(back_, [&](HDC dc) {
+                const std::string number = "frame " + std::to_string(frame);
+                Text(dc, static_cast<int>(x0) + 150, 280, number.c_str(), 0x00ffffff);
+                Text(dc, static_cast<int>(x0) + 340, 100 + frame * 7, "across the middle", 0);
+            });
+        }
+        WithDc(back_, [](HDC dc) { Text(dc, 0, kH - 16, "Press ESC to exit", 0x000000ff, false, 16); });
+    }
+
     IDirect3D9* d3d_ = nullptr;
     IDirect3DDevice9* device_ = nullptr;
     IDirect3DSurface9* back_ = nullptr;
@@ -146,7 +176,7 @@ TEST_F(DamageTest, EveryStepLeavesThePicturesOfSurfacesClearedWhole) {
           },
           [&] { Triangles(D3DPT_TRIANGLESTRIP, {V(-20, -10, kRed), V(30, -10, kRed), V(-20, 40, kGreen), V(30, 40, kRed)}, 2); },
           [&] { Triangles(D3DPT_TRIANGLELIST, {V(-3e6f, 570, kGreen), V(3e6f, 575, kGreen), V(0, 599, kGreen)}, 1); }}},
-        {"bars over a held-back clear, one in its colour, one off the edge, then cleared again",
+        {"bars over a clear, one in its colour, one off the edge, then cleared again",
          {[&] { Clear(kBlue); },
           [&] {
               Bar(0, 30, kRed);
@@ -225,6 +255,9 @@ TEST_F(DamageTest, EveryStepLeavesThePicturesOfSurfacesClearedWhole) {
               device_->UpdateSurface(offscreen_, &part, back_, &at);
           },
           [&] { Clear(kBlue); }}},
+        {"frames drawn in halves, text between, the pieces moving from frame to frame",
+         {[&] { FrameInHalves(0); }, [&] { FrameInHalves(1); }, [&] { FrameInHalves(2); }, [&] { FrameInHalves(2); },
+          [&] { FrameInHalves(7); }}},
         {"the off-screen surface copied whole, then the back buffer cleared in its colour",
          {[&] {
               WithDc(offscreen_, [](HDC dc) {

@@ -290,8 +290,8 @@ TEST_F(DeviceTest, DrawingThroughTheDcLandsInTheSurface) {
     EXPECT_EQ(At(pixels, 702, 501), 0xf800);
 }
 
-// A clear is held back until the pixels are next used; whatever uses them in between must see
-// them as if it had been done at once, and drawing already under way keeps its order with it.
+// A clear and the drawings after it may reach the pixels only when they are next used; whatever
+// uses them in between must see them as if all had been done at once, in order.
 TEST_F(DeviceTest, ClearThenBoxesThenAnyUseSeesTheClearDone) {
     const D3DCOLOR red = 0xffff0000, green = 0xff00ff00;
     ASSERT_EQ(device_->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE), D3D_OK);
@@ -327,7 +327,7 @@ TEST_F(DeviceTest, ClearThenBoxesThenAnyUseSeesTheClearDone) {
     EXPECT_EQ(At(pixels, 701, 501), 0xf800);
     EXPECT_EQ(At(pixels, 699, 501), 0x0210);
 
-    // A box drawn over a held-back clear, then the pixels locked: both are there.
+    // A box drawn after a clear, then the pixels locked: both are there.
     ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.0f, 0), D3D_OK);
     ASSERT_EQ(device_->BeginScene(), D3D_OK);
     ASSERT_EQ(device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, bar.data(), sizeof(Vertex)), D3D_OK);

@@ -1,0 +1,82 @@
+// A frame that clears a surface and draws the same ticks, bars or boxes again, a few of them
+// changed, written as the changes only.
+//
+// The surface's record (PixelDamage) names, by tag and in order, each drawing made since its
+// pixels were last one colour. When the surface is cleared to that colour again, those drawings
+// are left on the pixels, "ahead" of the new frame, and each new drawing is matched in order
+// against them: a match is already on the pixels. An old drawing passed over without a match, or
+// anything else drawn there (text, copies: untagged boxes, "stale"), is retired: its box is
+// cleared and the new frame's drawings so far are drawn again inside it. So at every pixel
+// outside the boxes still ahead or stale, the same drawings cover it, in the same order, over the
+// same colour as the new frame draws, and it holds its final value.
+//
+// Writers the scene does not see (GDI) say where they are about to write first (Prepare), and
+// everything ahead or stale is retired when the frame ends or its pixels are read (Close).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/pixel_damage.h"
+#include "platform/d3d/rasterizer.h"
+
+namespace platform {
+
+// One drawing the device can make again: a triangle, or a box of one colour.
+struct SceneDrawing {
+    enum class Kind : std::uint8_t { Triangle, Box };
+    Kind kind = Kind::Box;
+    RasterVertex vertex[3]{};  // Triangle
+    RasterState state;         // Triangle
+    std::uint16_t pixel = 0;   // Box
+    PixelBox box;              // Box: the pixels filled; Triangle: all it can reach
+
+    bool operator==(const SceneDrawing& other) const;
+};
+
+class SceneRedraw {
+public:
+    // `record` is what is known of the pixels; its tags name `drawings` (tag i + 1 for element i).
+    // Both belong to the surface and outlive the scene.
+    SceneRedraw(PixelDamage& record, std::vector<SceneDrawing>& drawings) : record_(record), drawings_(drawings) {}
+
+    bool Open() const { return open_; }
+    // Clears the target to `pixel`, opening a scene over what its pixels show when they are known
+    // to be that colour with tagged drawings, or filling the whole target otherwise.
+    void Begin(const RasterTarget& target, std::uint16_t pixel);
+    // Draws into the open scene.
+    void Draw(const RasterTarget& target, const SceneDrawing& drawing);
+    // Something else is about to write inside the box: everything ahead or stale there is retired.
+    void Prepare(const RasterTarget& target, const PixelBox& box);
+    // Retires everything still ahead or stale: every pixel then holds its final value.
+    void Close(const RasterTarget& target);
+
+private:
+    struct Ahead {
+        SceneDrawing drawing;
+        bool retired;
+    };
+    // How far ahead the next new drawing is looked for among the old ones: far enough to pass
+    // over a few changed drawings, near enough to keep matching cheap.
+    static constexpr std::size_t kMatchWindow = 16;
+
+    void Confirm(const SceneDrawing& drawing);
+    // Clears the box and draws the frame's drawings so far inside it; whatever ahead meets it is
+    // retired in turn, as the clear has cut into it.
+    void Retire(const RasterTarget& target, const PixelBox& box);
+    void RetireMeeting(const RasterTarget& target, const PixelBox& box);
+
+    PixelDamage& record_;                 // the new frame: one colour, then its drawings
+    std::vector<SceneDrawing>& drawings_;  // the new frame's drawings, in order
+    bool open_ = false;
+    std::uint16_t pixel_ = 0;
+    std::vector<Ahead> ahead_;  // the old frame's drawings, in order
+    std::size_t front_ = 0;     // ahead_ before this is matched or retired
+    std::vector<PixelBox> stale_;
+    std::vector<PixelBox> work_;
+};
+
+// Draws a drawing, only inside `clip`.
+void DrawSceneDrawing(const RasterTarget& target, const SceneDrawing& drawing, const PixelBox& clip);
+
+}  // namespace platform
