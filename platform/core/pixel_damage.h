@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/core/pixels.h"
+#include "platform/core/retained_drawing.h"
 
 namespace platform {
 
@@ -67,11 +69,16 @@ private:
     std::size_t untagged_ = 0;
 };
 
-// Told by a writer of the pixels before it writes inside a box, so that whoever holds drawings
-// back or ahead there can make those pixels final first.
+// What a writer of the pixels tells their owner, so that whoever holds drawings back or ahead
+// there can keep the pixels true: where it is about to write, and the fills and drawings the owner
+// may take over and remember.
 class PixelWriteHook {
 public:
     virtual void BeforeWrite(const PixelBox& box) = 0;
+    // A fill of the box with one colour; true when the owner has taken it over.
+    virtual bool TakeFill(const PixelBox& box, std::uint16_t pixel) = 0;
+    // A drawing; true when the owner has taken it over (drawn it and kept it).
+    virtual bool TakeDrawing(const std::shared_ptr<const RetainedDrawing>& drawing) = 0;
 
 protected:
     ~PixelWriteHook() = default;

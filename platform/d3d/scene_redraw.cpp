@@ -28,39 +28,77 @@ bool SceneDrawing::operator==(const SceneDrawing& other) const {
     if (kind == Kind::Box) {
         return pixel == other.pixel;
     }
+    if (kind == Kind::Retained) {
+        return retained->Same(*other.retained);
+    }
     return state.cull == other.state.cull && state.flatShade == other.state.flatShade &&
            SameVertex(vertex[0], other.vertex[0]) && SameVertex(vertex[1], other.vertex[1]) &&
            SameVertex(vertex[2], other.vertex[2]);
 }
 
 void DrawSceneDrawing(const RasterTarget& target, const SceneDrawing& drawing, const PixelBox& clip) {
+    const PixelBox inside = BoxIntersection(clip, PixelBox{0, 0, target.width, target.height});
     if (drawing.kind == SceneDrawing::Kind::Box) {
-        FillPixelBox(target, BoxIntersection(BoxIntersection(drawing.box, clip), PixelBox{0, 0, target.width, target.height}),
-                     drawing.pixel);
+        FillPixelBox(target, BoxIntersection(drawing.box, inside), drawing.pixel);
+    } else if (drawing.kind == SceneDrawing::Kind::Retained) {
+        if (!inside.Empty()) {
+            drawing.retained->DrawAgain(inside);
+        }
     } else {
         DrawTriangle(target, drawing.vertex[0], drawing.vertex[1], drawing.vertex[2], drawing.state, clip);
     }
 }
 
 void SceneRedraw::Begin(const RasterTarget& target, std::uint16_t pixel) {
-    Close(target);
-    if (record_.Uniform(pixel)) {
-        const std::vector<PixelBox>& boxes = record_.Boxes();
-        const std::vector<std::uint32_t>& tags = record_.Tags();
-        for (std::size_t i = 0; i < boxes.size(); ++i) {
-            if (tags[i] != 0 && tags[i] <= drawings_.size()) {
-                ahead_.push_back(Ahead{drawings_[tags[i] - 1], false});
-            } else {
-                stale_.push_back(boxes[i]);
-            }
-        }
-    } else {
-        FillPixelBox(target, PixelBox{0, 0, target.width, target.height}, pixel);
+    const PixelBox all{0, 0, target.width, target.height};
+    if (!BeginInside(target, all, pixel)) {
+        Close(target);
+        FillPixelBox(target, all, pixel);
+        record_.SetUniform(pixel);
+        drawings_.clear();
+        pixel_ = pixel;
+        open_ = true;
     }
+}
+
+bool SceneRedraw::BeginInside(const RasterTarget& target, const PixelBox& box, std::uint16_t pixel) {
+    if (!record_.Uniform(pixel) || box.Empty()) {
+        return false;
+    }
+    Close(target);
+    // What lies wholly inside the box is ahead (tagged) or stale; what reaches in from outside is
+    // stale inside and kept outside, no longer whole; what lies outside is kept as it is, its
+    // drawings first in the new list.
+    const std::vector<PixelBox> boxes = record_.Boxes();
+    const std::vector<std::uint32_t> tags = record_.Tags();
+    std::vector<SceneDrawing> old;
+    old.swap(drawings_);
     record_.SetUniform(pixel);
-    drawings_.clear();
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const PixelBox& b = boxes[i];
+        const bool tagged = tags[i] != 0 && tags[i] <= old.size();
+        const PixelBox inside = BoxIntersection(b, box);
+        if (inside.Empty()) {
+            if (tagged) {
+                drawings_.push_back(old[tags[i] - 1]);
+                record_.AddTagged(b, static_cast<std::uint32_t>(drawings_.size()));
+            } else {
+                record_.Add(b);
+            }
+        } else if (inside.left == b.left && inside.top == b.top && inside.right == b.right && inside.bottom == b.bottom) {
+            if (tagged) {
+                ahead_.push_back(Ahead{old[tags[i] - 1], false, {}});
+            } else {
+                stale_.push_back(b);
+            }
+        } else {
+            stale_.push_back(inside);
+            record_.Add(b);
+        }
+    }
     pixel_ = pixel;
     open_ = true;
+    return true;
 }
 
 void SceneRedraw::Confirm(const SceneDrawing& drawing) {
@@ -68,7 +106,7 @@ void SceneRedraw::Confirm(const SceneDrawing& drawing) {
     record_.AddTagged(drawing.box, static_cast<std::uint32_t>(drawings_.size()));
 }
 
-void SceneRedraw::Draw(const RasterTarget& target, const SceneDrawing& drawing) {
+void SceneRedraw::Draw(const RasterTarget& target, const SceneDrawing& drawing, PixelWriteHook* hook) {
     if (drawings_.size() >= kMostDrawings) {
         Close(target);
         DrawSceneDrawing(target, drawing, PixelBox{0, 0, target.width, target.height});
@@ -88,11 +126,16 @@ void SceneRedraw::Draw(const RasterTarget& target, const SceneDrawing& drawing) 
             break;
         }
     }
-    Confirm(drawing);
     if (match < ahead_.size()) {
-        // Already on the pixels. The old drawings passed over are not in the new frame (or not
-        // here in its order): retired, which draws this one again where they were.
+        // Already on the pixels, but for where clears have cut into it since: drawn there again,
+        // over the frame's drawings before it, as it is in the new order.
+        Confirm(drawing);
         ahead_[match].retired = true;
+        for (const PixelBox& cut : ahead_[match].cuts) {
+            DrawSceneDrawing(target, drawing, cut);
+        }
+        // The old drawings passed over are not in the new frame (or not here in its order):
+        // retired, which draws this one again where they were.
         for (std::size_t i = front_; i < match; ++i) {
             if (!ahead_[i].retired) {
                 ahead_[i].retired = true;
@@ -103,9 +146,19 @@ void SceneRedraw::Draw(const RasterTarget& target, const SceneDrawing& drawing) 
         return;
     }
     // New: whatever old is still under it comes off first, so that it lies over the frame's
-    // drawings before it and nothing else.
+    // drawings before it and nothing else. Drawn before it joins the record, which then says
+    // truly what lies under it.
     RetireMeeting(target, drawing.box);
+    if (drawing.kind == SceneDrawing::Kind::Retained) {
+        const PixelBox wrote = drawing.retained->DrawFirst(&record_, hook);
+        Confirm(drawing);
+        if (!wrote.Empty() && BoxIntersection(wrote, drawing.box).Area() != wrote.Area()) {
+            record_.Add(wrote);  // it wrote beyond where it said it would: that part is not known
+        }
+        return;
+    }
     DrawSceneDrawing(target, drawing, PixelBox{0, 0, target.width, target.height});
+    Confirm(drawing);
 }
 
 void SceneRedraw::Prepare(const RasterTarget& target, const PixelBox& box) {
@@ -153,25 +206,26 @@ void SceneRedraw::RetireMeeting(const RasterTarget& target, const PixelBox& box)
 }
 
 void SceneRedraw::Retire(const RasterTarget& target, const PixelBox& box) {
-    const PixelBox all{0, 0, target.width, target.height};
-    work_.push_back(box);
-    while (!work_.empty()) {
-        const PixelBox region = BoxIntersection(work_.back(), all);
-        work_.pop_back();
-        if (region.Empty()) {
+    const PixelBox region = BoxIntersection(box, PixelBox{0, 0, target.width, target.height});
+    if (region.Empty()) {
+        return;
+    }
+    FillPixelBox(target, region, pixel_);
+    for (const SceneDrawing& drawing : drawings_) {
+        if (Meet(drawing.box, region)) {
+            DrawSceneDrawing(target, drawing, region);
+        }
+    }
+    for (std::size_t i = front_; i < ahead_.size(); ++i) {
+        Ahead& ahead = ahead_[i];
+        if (ahead.retired || !Meet(ahead.drawing.box, region)) {
             continue;
         }
-        FillPixelBox(target, region, pixel_);
-        for (const SceneDrawing& drawing : drawings_) {
-            if (Meet(drawing.box, region)) {
-                DrawSceneDrawing(target, drawing, region);
-            }
-        }
-        for (std::size_t i = front_; i < ahead_.size(); ++i) {
-            if (!ahead_[i].retired && Meet(ahead_[i].drawing.box, region)) {
-                ahead_[i].retired = true;
-                work_.push_back(ahead_[i].drawing.box);
-            }
+        if (ahead.cuts.size() < kMostCuts) {
+            ahead.cuts.push_back(BoxIntersection(ahead.drawing.box, region));
+        } else {
+            ahead.retired = true;
+            Retire(target, ahead.drawing.box);
         }
     }
 }

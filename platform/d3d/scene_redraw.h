@@ -5,31 +5,39 @@
 // pixels were last one colour. When the surface is cleared to that colour again, those drawings
 // are left on the pixels, "ahead" of the new frame, and each new drawing is matched in order
 // against them: a match is already on the pixels. An old drawing passed over without a match, or
-// anything else drawn there (text, copies: untagged boxes, "stale"), is retired: its box is
-// cleared and the new frame's drawings so far are drawn again inside it. So at every pixel
-// outside the boxes still ahead or stale, the same drawings cover it, in the same order, over the
-// same colour as the new frame draws, and it holds its final value.
+// anything else drawn there (copies, untracked writes: untagged boxes, "stale"), is retired: its
+// box is cleared and the new frame's drawings so far are drawn again inside it. A drawing still
+// ahead that such a clear cuts into keeps the cut, and is drawn again inside it when matched. So
+// at every pixel outside the boxes still ahead or stale, the same drawings cover it, in the same
+// order, over the same colour as the new frame draws, and it holds its final value.
 //
-// Writers the scene does not see (GDI) say where they are about to write first (Prepare), and
-// everything ahead or stale is retired when the frame ends or its pixels are read (Close).
+// A scene may also cover only a box of the surface (a fill of it in the known colour): then only
+// what lies wholly inside is ahead, and what reaches in from outside is stale there.
+//
+// Drawings made by others (GDI text) join the scene as retained drawings; writers the scene does
+// not keep say where they are about to write first (Prepare). Everything ahead or stale is retired
+// when the frame ends or its pixels are read (Close).
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/core/pixel_damage.h"
+#include "platform/core/retained_drawing.h"
 #include "platform/d3d/rasterizer.h"
 
 namespace platform {
 
-// One drawing the device can make again: a triangle, or a box of one colour.
+// One drawing the scene can make again: a triangle, a box of one colour, or another's drawing.
 struct SceneDrawing {
-    enum class Kind : std::uint8_t { Triangle, Box };
+    enum class Kind : std::uint8_t { Triangle, Box, Retained };
     Kind kind = Kind::Box;
     RasterVertex vertex[3]{};  // Triangle
     RasterState state;         // Triangle
     std::uint16_t pixel = 0;   // Box
-    PixelBox box;              // Box: the pixels filled; Triangle: all it can reach
+    std::shared_ptr<const RetainedDrawing> retained;  // Retained
+    PixelBox box;              // Box: the pixels filled; the others: all they can reach
 
     bool operator==(const SceneDrawing& other) const;
 };
@@ -44,8 +52,11 @@ public:
     // Clears the target to `pixel`, opening a scene over what its pixels show when they are known
     // to be that colour with tagged drawings, or filling the whole target otherwise.
     void Begin(const RasterTarget& target, std::uint16_t pixel);
-    // Draws into the open scene.
-    void Draw(const RasterTarget& target, const SceneDrawing& drawing);
+    // Fills a box of the target with `pixel` by opening a scene over it, when what is known of the
+    // pixels allows; false, with nothing done, when not.
+    bool BeginInside(const RasterTarget& target, const PixelBox& box, std::uint16_t pixel);
+    // Draws into the open scene. A retained drawing drawn for the first time is told `hook`.
+    void Draw(const RasterTarget& target, const SceneDrawing& drawing, PixelWriteHook* hook = nullptr);
     // Something else is about to write inside the box: everything ahead or stale there is retired.
     void Prepare(const RasterTarget& target, const PixelBox& box);
     // Retires everything still ahead or stale: every pixel then holds its final value.
@@ -54,15 +65,18 @@ public:
 private:
     struct Ahead {
         SceneDrawing drawing;
-        bool retired;
+        bool retired = false;
+        std::vector<PixelBox> cuts;  // cleared since, to draw it again in when matched
     };
+    // A drawing cut into more often than this is retired instead.
+    static constexpr std::size_t kMostCuts = 8;
     // How far ahead the next new drawing is looked for among the old ones: far enough to pass
     // over a few changed drawings, near enough to keep matching cheap.
     static constexpr std::size_t kMatchWindow = 16;
 
     void Confirm(const SceneDrawing& drawing);
-    // Clears the box and draws the frame's drawings so far inside it; whatever ahead meets it is
-    // retired in turn, as the clear has cut into it.
+    // Clears the box and draws the frame's drawings so far inside it; whatever ahead meets it
+    // keeps the cut.
     void Retire(const RasterTarget& target, const PixelBox& box);
     void RetireMeeting(const RasterTarget& target, const PixelBox& box);
 
@@ -73,7 +87,6 @@ private:
     std::vector<Ahead> ahead_;  // the old frame's drawings, in order
     std::size_t front_ = 0;     // ahead_ before this is matched or retired
     std::vector<PixelBox> stale_;
-    std::vector<PixelBox> work_;
 };
 
 // Draws a drawing, only inside `clip`.

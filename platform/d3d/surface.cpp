@@ -160,6 +160,20 @@ void SoftwareSurface::DrawTriangle(const RasterVertex& v0, const RasterVertex& v
     damage_.Add(platform::DrawTriangle(Target(), v0, v1, v2, state));
 }
 
+bool SoftwareSurface::SceneHook::TakeDrawing(const std::shared_ptr<const RetainedDrawing>& drawing) {
+    if (!surface_.scene_.Open()) {
+        return false;
+    }
+    SceneDrawing kept;
+    kept.kind = SceneDrawing::Kind::Retained;
+    kept.retained = drawing;
+    kept.box = BoxIntersection(drawing->Reach(), PixelBox{0, 0, surface_.width_, surface_.height_});
+    if (!kept.box.Empty()) {
+        surface_.scene_.Draw(surface_.Extent(), kept, this);
+    }
+    return true;
+}
+
 void SoftwareSurface::CopyFrom(SoftwareSurface& source, const PixelBox& box, int x, int y) {
     const PixelBox to{x, y, x + (box.right - box.left), y + (box.bottom - box.top)};
     if (to.Empty()) {

@@ -78,11 +78,16 @@ private:
     bool locked_ = false;
     HDC dc_ = nullptr;
     std::vector<std::uint16_t> pixels_;
-    // Lets GDI drawing through the DC say where it is about to write, for the open scene.
+    // GDI drawing through the DC: its fills in the known colour open scenes, its text joins the
+    // open scene, and anything else says where it is about to write first.
     class SceneHook final : public PixelWriteHook {
     public:
         explicit SceneHook(SoftwareSurface& surface) : surface_(surface) {}
         void BeforeWrite(const PixelBox& box) override { surface_.scene_.Prepare(surface_.Extent(), box); }
+        bool TakeFill(const PixelBox& box, std::uint16_t pixel) override {
+            return surface_.scene_.BeginInside(surface_.Extent(), box, pixel);
+        }
+        bool TakeDrawing(const std::shared_ptr<const RetainedDrawing>& drawing) override;
 
     private:
         SoftwareSurface& surface_;

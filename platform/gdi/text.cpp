@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "platform/gdi/gdi_objects.h"
-#include "platform/gdi/text_line.h"
+#include "platform/gdi/kept_line.h"
 #include "platform/wingdi.h"
 
 namespace {
@@ -17,6 +18,7 @@ using platform::gdi::FontInstance;
 struct DcFont {
     DeviceContext* dc = nullptr;
     FontInstance* font = nullptr;
+    std::shared_ptr<FontInstance> kept;  // the same, for a line the surface keeps
     platform::gdi::LineStyle style;
 };
 
@@ -32,6 +34,7 @@ DcFont Lookup(HDC handle) {
         return {};
     }
     const platform::gdi::GdiObject* object = platform::gdi::FindGdiObject(found.dc->font);
+    found.kept = object->instance;
     found.style.underline = object->font.underline != 0;
     found.style.strikeOut = object->font.strikeOut != 0;
     return found;
@@ -103,7 +106,7 @@ int DrawTextA(HDC handle, LPCSTR text, int length, RECT* rect, UINT format) {
         } else if ((format & DT_RIGHT) != 0) {
             x = rect->right - lineWidth;
         }
-        platform::gdi::DrawLine(*found.dc, *found.font, found.style, line, x, y, clip);
+        platform::gdi::DrawOrKeepLine(*found.dc, found.kept, found.style, line, x, y, clip);
         y += lineHeight;
     });
     // Like GDI, with a lowered line the result reaches from the rectangle's top to the text's bottom.
@@ -117,8 +120,9 @@ BOOL TextOutA(HDC handle, int x, int y, LPCSTR text, int length) {
         return FALSE;
     }
     if (length > 0) {
-        platform::gdi::DrawLine(*found.dc, *found.font, found.style, std::string_view(text, static_cast<std::size_t>(length)),
-                           x, y, platform::gdi::SurfaceBox(found.dc->target));
+        platform::gdi::DrawOrKeepLine(*found.dc, found.kept, found.style,
+                                      std::string_view(text, static_cast<std::size_t>(length)), x, y,
+                                      platform::gdi::SurfaceBox(found.dc->target));
     }
     return TRUE;
 }

@@ -149,6 +149,25 @@ protected:
         WithDc(back_, [](HDC dc) { Text(dc, 0, kH - 16, "Press ESC to exit", 0x000000ff, false, 16); });
     }
 
+    // The log's way on the off-screen surface, in two halves: each half filled white and written
+    // line by line, one line new each frame, some lines reaching into the other half; then the
+    // surface copied whole.
+    void LogInHalves(int frame) {
+        for (int half = 0; half < 2; ++half) {
+            WithDc(offscreen_, [&](HDC dc) {
+                const int x0 = half * kW / 2;
+                Fill(dc, RECT{x0, 0, x0 + kW / 2, kH}, 0x00ffffff);
+                for (int row = 0; row < 12; ++row) {
+                    const std::string line =
+                        row == frame % 12 ? "new at " + std::to_string(frame) : "line " + std::to_string(row);
+                    Text(dc, x0 + (row % 3 == 0 ? kW / 2 - 60 : 10), row * 40, line.c_str(), 0, row == 5, 28,
+                         row == 7);
+                }
+            });
+        }
+        device_->UpdateSurface(offscreen_, nullptr, back_, nullptr);
+    }
+
     IDirect3D9* d3d_ = nullptr;
     IDirect3DDevice9* device_ = nullptr;
     IDirect3DSurface9* back_ = nullptr;
@@ -258,6 +277,9 @@ TEST_F(DamageTest, EveryStepLeavesThePicturesOfSurfacesClearedWhole) {
         {"frames drawn in halves, text between, the pieces moving from frame to frame",
          {[&] { FrameInHalves(0); }, [&] { FrameInHalves(1); }, [&] { FrameInHalves(2); }, [&] { FrameInHalves(2); },
           [&] { FrameInHalves(7); }}},
+        {"the off-screen surface written in halves, a line new each frame, some reaching across",
+         {[&] { LogInHalves(0); }, [&] { LogInHalves(1); }, [&] { LogInHalves(1); }, [&] { LogInHalves(5); },
+          [&] { LogInHalves(6); }}},
         {"the off-screen surface copied whole, then the back buffer cleared in its colour",
          {[&] {
               WithDc(offscreen_, [](HDC dc) {
