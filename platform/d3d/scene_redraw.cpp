@@ -18,6 +18,10 @@ bool Meet(const PixelBox& a, const PixelBox& b) {
 // retirement draws the frame's drawings again, so their number must stay bounded.
 constexpr std::size_t kMostDrawings = PixelDamage::kMostTagged;
 
+// Retiring may write this many pixels on top of four whole frames before the scene is flattened:
+// small surfaces keep their scenes however their drawings overlap.
+constexpr long long kRetireAllowance = 1 << 20;
+
 }  // namespace
 
 bool SceneDrawing::operator==(const SceneDrawing& other) const {
@@ -57,7 +61,10 @@ void SceneRedraw::Begin(const RasterTarget& target, std::uint16_t pixel) {
         record_.SetUniform(pixel);
         drawings_.clear();
         pixel_ = pixel;
+        area_ = all;
         open_ = true;
+        retireWork_ = 0;
+        flat_ = false;
     }
 }
 
@@ -97,7 +104,10 @@ bool SceneRedraw::BeginInside(const RasterTarget& target, const PixelBox& box, s
         }
     }
     pixel_ = pixel;
+    area_ = box;
     open_ = true;
+    retireWork_ = 0;
+    flat_ = false;
     return true;
 }
 
@@ -150,11 +160,11 @@ void SceneRedraw::Draw(const RasterTarget& target, const SceneDrawing& drawing, 
     // truly what lies under it.
     RetireMeeting(target, drawing.box);
     if (drawing.kind == SceneDrawing::Kind::Retained) {
-        const PixelBox wrote = drawing.retained->DrawFirst(&record_, hook);
-        Confirm(drawing);
-        if (!wrote.Empty() && BoxIntersection(wrote, drawing.box).Area() != wrote.Area()) {
-            record_.Add(wrote);  // it wrote beyond where it said it would: that part is not known
-        }
+        // Should it write beyond where it said it would, it told the hook first, and is kept as
+        // covering all it wrote.
+        SceneDrawing drawn = drawing;
+        drawn.box = BoxUnion(drawing.box, drawing.retained->DrawFirst(&record_, hook));
+        Confirm(drawn);
         return;
     }
     DrawSceneDrawing(target, drawing, PixelBox{0, 0, target.width, target.height});
@@ -177,7 +187,9 @@ void SceneRedraw::Close(const RasterTarget& target) {
             Retire(target, ahead_[i].drawing.box);
         }
     }
-    for (const PixelBox& box : stale_) {
+    std::vector<PixelBox> stale;
+    stale.swap(stale_);  // retiring may flatten, which empties the list
+    for (const PixelBox& box : stale) {
         Retire(target, box);
     }
     ahead_.clear();
@@ -193,21 +205,46 @@ void SceneRedraw::RetireMeeting(const RasterTarget& target, const PixelBox& box)
             Retire(target, ahead_[i].drawing.box);
         }
     }
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < stale_.size(); ++i) {
-        const PixelBox stale = stale_[i];
-        if (Meet(stale, box)) {
-            Retire(target, stale);
-        } else {
-            stale_[kept++] = stale;
+    std::vector<PixelBox> meeting;
+    std::erase_if(stale_, [&](const PixelBox& stale) {
+        if (!Meet(stale, box)) {
+            return false;
+        }
+        meeting.push_back(stale);
+        return true;
+    });
+    for (const PixelBox& stale : meeting) {
+        Retire(target, stale);
+    }
+}
+
+void SceneRedraw::Flatten(const RasterTarget& target) {
+    FillPixelBox(target, area_, pixel_);
+    for (const SceneDrawing& drawing : drawings_) {
+        if (Meet(drawing.box, area_)) {
+            DrawSceneDrawing(target, drawing, area_);
         }
     }
-    stale_.resize(kept);
+    for (Ahead& ahead : ahead_) {
+        ahead.retired = true;
+    }
+    stale_.clear();
+    flat_ = true;
 }
 
 void SceneRedraw::Retire(const RasterTarget& target, const PixelBox& box) {
     const PixelBox region = BoxIntersection(box, PixelBox{0, 0, target.width, target.height});
-    if (region.Empty()) {
+    if (region.Empty() || flat_) {
+        return;
+    }
+    // What this retirement will write, at most; past the budget, one whole redraw is cheaper.
+    long long work = region.Area();
+    for (const SceneDrawing& drawing : drawings_) {
+        work += BoxIntersection(drawing.box, region).Area();
+    }
+    retireWork_ += work;
+    if (retireWork_ > 4 * area_.Area() + kRetireAllowance) {
+        Flatten(target);
         return;
     }
     FillPixelBox(target, region, pixel_);

@@ -79,14 +79,22 @@ private:
     // keeps the cut.
     void Retire(const RasterTarget& target, const PixelBox& box);
     void RetireMeeting(const RasterTarget& target, const PixelBox& box);
+    // Clears the scene's box and draws the frame's drawings so far inside it once: nothing is
+    // ahead or stale after it. What retiring falls back to when it has cost more than that would.
+    void Flatten(const RasterTarget& target);
 
     PixelDamage& record_;                 // the new frame: one colour, then its drawings
     std::vector<SceneDrawing>& drawings_;  // the new frame's drawings, in order
     bool open_ = false;
     std::uint16_t pixel_ = 0;
+    PixelBox area_;  // the box the scene was opened over: all it clears lies inside
     std::vector<Ahead> ahead_;  // the old frame's drawings, in order
     std::size_t front_ = 0;     // ahead_ before this is matched or retired
     std::vector<PixelBox> stale_;
+    // Pixels written by retiring in this scene; past a few frames' worth the scene is flattened,
+    // so that no order of drawings can make a frame cost more than a few whole ones.
+    long long retireWork_ = 0;
+    bool flat_ = false;
 };
 
 // Draws a drawing, only inside `clip`.

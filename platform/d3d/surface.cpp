@@ -160,6 +160,21 @@ void SoftwareSurface::DrawTriangle(const RasterVertex& v0, const RasterVertex& v
     damage_.Add(platform::DrawTriangle(Target(), v0, v1, v2, state));
 }
 
+bool SoftwareSurface::SceneHook::TakeFill(const PixelBox& box, std::uint16_t pixel) {
+    if (surface_.scene_.BeginInside(surface_.Extent(), box, pixel)) {
+        return true;
+    }
+    if (!surface_.scene_.Open()) {
+        return false;
+    }
+    SceneDrawing fill;
+    fill.kind = SceneDrawing::Kind::Box;
+    fill.box = box;
+    fill.pixel = pixel;
+    surface_.scene_.Draw(surface_.Extent(), fill);
+    return true;
+}
+
 bool SoftwareSurface::SceneHook::TakeDrawing(const std::shared_ptr<const RetainedDrawing>& drawing) {
     if (!surface_.scene_.Open()) {
         return false;

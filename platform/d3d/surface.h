@@ -78,15 +78,13 @@ private:
     bool locked_ = false;
     HDC dc_ = nullptr;
     std::vector<std::uint16_t> pixels_;
-    // GDI drawing through the DC: its fills in the known colour open scenes, its text joins the
-    // open scene, and anything else says where it is about to write first.
+    // GDI drawing through the DC: a fill in the known colour opens a scene, and other fills and
+    // text join the open scene; nothing GDI draws then goes unrecorded.
     class SceneHook final : public PixelWriteHook {
     public:
         explicit SceneHook(SoftwareSurface& surface) : surface_(surface) {}
         void BeforeWrite(const PixelBox& box) override { surface_.scene_.Prepare(surface_.Extent(), box); }
-        bool TakeFill(const PixelBox& box, std::uint16_t pixel) override {
-            return surface_.scene_.BeginInside(surface_.Extent(), box, pixel);
-        }
+        bool TakeFill(const PixelBox& box, std::uint16_t pixel) override;
         bool TakeDrawing(const std::shared_ptr<const RetainedDrawing>& drawing) override;
 
     private:

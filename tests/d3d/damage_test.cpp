@@ -168,6 +168,25 @@ protected:
         device_->UpdateSurface(offscreen_, nullptr, back_, nullptr);
     }
 
+    // Forty large triangles in a row, each over its neighbours, every other one a new colour each
+    // frame, with a fill and text through the DC between them: redrawing under each changed one
+    // would cost many whole frames, so the surface redraws the frame once instead.
+    void OverlappingFrame(int frame) {
+        constexpr D3DCOLOR kColours[] = {kRed, kGreen, kBlack, 0xffffffff};
+        Clear(kBlue);
+        for (int i = 0; i < 40; ++i) {
+            const D3DCOLOR colour = kColours[(i + (i % 2 == 1 ? frame : 0)) % 4];
+            const auto x = static_cast<float>(i * 15);
+            Triangles(D3DPT_TRIANGLELIST, {V(x, 0, colour), V(x + 300, 200, colour), V(x, 500, colour)}, 1);
+            if (i == 20) {
+                WithDc(back_, [&](HDC dc) {
+                    Fill(dc, RECT{100 + frame, 100, 300, 200}, 0x0000a0ff);
+                    Text(dc, 120, 120, "between", 0x00ffffff);
+                });
+            }
+        }
+    }
+
     IDirect3D9* d3d_ = nullptr;
     IDirect3DDevice9* device_ = nullptr;
     IDirect3DSurface9* back_ = nullptr;
@@ -280,6 +299,8 @@ TEST_F(DamageTest, EveryStepLeavesThePicturesOfSurfacesClearedWhole) {
         {"the off-screen surface written in halves, a line new each frame, some reaching across",
          {[&] { LogInHalves(0); }, [&] { LogInHalves(1); }, [&] { LogInHalves(1); }, [&] { LogInHalves(5); },
           [&] { LogInHalves(6); }}},
+        {"overlapping triangles, every other one changing, with a fill and text between",
+         {[&] { OverlappingFrame(0); }, [&] { OverlappingFrame(1); }, [&] { OverlappingFrame(2); }}},
         {"the off-screen surface copied whole, then the back buffer cleared in its colour",
          {[&] {
               WithDc(offscreen_, [](HDC dc) {
