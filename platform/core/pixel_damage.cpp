@@ -56,12 +56,12 @@ void PixelDamage::Restored(const PixelBox& box) {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < boxes_.size(); ++i) {
         const PixelBox& b = boxes_[i];
-        if (box.left <= b.left && box.top <= b.top && box.right >= b.right && box.bottom >= b.bottom) {
+        if (BoxContains(box, b)) {
             untagged_ -= tags_[i] == 0 ? 1 : 0;
             continue;
         }
         // A tagged drawing partly filled over no longer holds what its tag says: an ordinary box.
-        if (tags_[i] != 0 && !BoxIntersection(b, box).Empty()) {
+        if (tags_[i] != 0 && BoxesMeet(b, box)) {
             tags_[i] = 0;
             ++untagged_;
         }
@@ -78,12 +78,7 @@ void FillKnown(std::uint16_t* pixels, int pitch, int width, int height, PixelDam
     if (box.Empty()) {
         return;
     }
-    auto fill = [&](const PixelBox& b) {
-        for (int y = b.top; y < b.bottom; ++y) {
-            FillPixels(pixels + static_cast<std::ptrdiff_t>(y) * pitch + b.left, static_cast<std::size_t>(b.right - b.left),
-                       pixel);
-        }
-    };
+    auto fill = [&](const PixelBox& b) { FillBoxPixels(pixels, pitch, b, pixel); };
     if (damage == nullptr) {
         fill(box);
         return;

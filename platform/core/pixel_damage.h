@@ -3,6 +3,7 @@
 // boxes to restore: a frame that clears and draws the same few things again writes few pixels.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -45,12 +46,7 @@ public:
     const std::vector<std::uint32_t>& Tags() const { return tags_; }
     // Whether the box meets any box drawn into (outside them all, its pixels hold Pixel()).
     bool Meets(const PixelBox& box) const {
-        for (const PixelBox& b : boxes_) {
-            if (!BoxIntersection(b, box).Empty()) {
-                return true;
-            }
-        }
-        return false;
+        return std::any_of(boxes_.begin(), boxes_.end(), [&](const PixelBox& b) { return BoxesMeet(b, box); });
     }
     // Something may have been drawn inside the box (cut to the surface already).
     void Add(const PixelBox& box);
@@ -69,19 +65,17 @@ private:
     std::size_t untagged_ = 0;
 };
 
-// What a writer of the pixels tells their owner, so that whoever holds drawings back or ahead
-// there can keep the pixels true: where it is about to write, and the fills and drawings the owner
-// may take over and remember.
-class PixelWriteHook {
+// The owner of a DC's pixels when it keeps the drawings made on them (a surface's scenes): GDI
+// hands it its fills and text lines rather than writing them itself.
+class DrawingKeeper {
 public:
-    virtual void BeforeWrite(const PixelBox& box) = 0;
-    // A fill of the box with one colour; true when the owner has taken it over.
-    virtual bool TakeFill(const PixelBox& box, std::uint16_t pixel) = 0;
-    // A drawing; true when the owner has taken it over (drawn it and kept it).
-    virtual bool TakeDrawing(const std::shared_ptr<const RetainedDrawing>& drawing) = 0;
+    // Fills the box with one colour.
+    virtual void Fill(const PixelBox& box, std::uint16_t pixel) = 0;
+    // Draws and keeps the drawing; false, with nothing done, when it keeps nothing now.
+    virtual bool Keep(const std::shared_ptr<const RetainedDrawing>& drawing) = 0;
 
 protected:
-    ~PixelWriteHook() = default;
+    ~DrawingKeeper() = default;
 };
 
 // Fills a box inside the pixels with one colour and keeps the record true. Over pixels known to

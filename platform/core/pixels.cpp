@@ -5,6 +5,16 @@
 
 namespace platform {
 
+void FillBoxPixels(std::uint16_t* pixels, int pitch, const PixelBox& box, std::uint16_t value) {
+    if (box.Empty()) {
+        return;
+    }
+    for (int y = box.top; y < box.bottom; ++y) {
+        FillPixels(pixels + static_cast<std::ptrdiff_t>(y) * pitch + box.left, static_cast<std::size_t>(box.right - box.left),
+                   value);
+    }
+}
+
 void FillLongRun(std::uint16_t* pixels, std::size_t count, std::uint16_t value) {
     if ((value & 0xff) == (value >> 8)) {
         std::memset(pixels, value & 0xff, count * sizeof(std::uint16_t));  // black, white and grey runs

@@ -40,7 +40,19 @@ struct PixelBox {
     int left = 0, top = 0, right = 0, bottom = 0;
     constexpr bool Empty() const { return left >= right || top >= bottom; }
     constexpr long long Area() const { return Empty() ? 0 : static_cast<long long>(right - left) * (bottom - top); }
+    constexpr bool operator==(const PixelBox&) const = default;
 };
+
+// Whether the boxes share a pixel.
+constexpr bool BoxesMeet(const PixelBox& a, const PixelBox& b) {
+    return !a.Empty() && !b.Empty() && a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// Whether every pixel of `inner` lies in `outer` (inner not empty).
+constexpr bool BoxContains(const PixelBox& outer, const PixelBox& inner) {
+    return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+           outer.bottom >= inner.bottom;
+}
 
 // The smallest box holding both (either may be empty).
 constexpr PixelBox BoxUnion(const PixelBox& a, const PixelBox& b) {
@@ -76,6 +88,9 @@ inline void FillPixels(std::uint16_t* pixels, std::size_t count, std::uint16_t v
         pixels[i] = value;
     }
 }
+
+// Fills a box of a picture (pitch in pixels) with one value.
+void FillBoxPixels(std::uint16_t* pixels, int pitch, const PixelBox& box, std::uint16_t value);
 
 // A whole picture to packed RGB (3 bytes a pixel, rows without padding). pitch is in pixels.
 void ExpandPictureToRgb(const std::uint16_t* pixels, int width, int height, int pitch, std::uint8_t* rgb);

@@ -7,18 +7,17 @@
 namespace platform {
 
 class PixelDamage;
-class PixelWriteHook;
 
 class RetainedDrawing {
 public:
     virtual ~RetainedDrawing() = default;
-    // A box that holds every pixel it writes, as far as its maker can tell beforehand.
+    // The box it writes into.
     virtual PixelBox Reach() const = 0;
     // Whether the other would write exactly the same pixels over the same ground.
     virtual bool Same(const RetainedDrawing& other) const = 0;
-    // Draws it over pixels that `record` describes, telling `hook` first where it will write
-    // beyond Reach(); returns the box it wrote into.
-    virtual PixelBox DrawFirst(PixelDamage* record, PixelWriteHook* hook) const = 0;
+    // Draws it over pixels that `record` describes; it reads the record to choose how to draw,
+    // and leaves recording the drawing to its keeper.
+    virtual void DrawFirst(PixelDamage* record) const = 0;
     // Draws the part inside `clip` again, reading only the pixels under it.
     virtual void DrawAgain(const PixelBox& clip) const = 0;
 };

@@ -184,13 +184,12 @@ struct EdgeBound {
     std::int64_t c, cStep, bias;  // Horizontal only
 };
 
-// Returns the box around the spans it filled, all inside `clip` (a box inside the target).
-PixelBox FillSnappedTriangle(const RasterTarget& target, FixedPoint p0, FixedPoint p1, FixedPoint p2,
+// Fills only inside `clip` (a box inside the target).
+void FillSnappedTriangle(const RasterTarget& target, FixedPoint p0, FixedPoint p1, FixedPoint p2,
                              const ColourPlane& plane, const PixelBox& clip) {
-    PixelBox drawn;
     const std::int64_t area = (p1.x - p0.x) * (p2.y - p0.y) - (p1.y - p0.y) * (p2.x - p0.x);
     if (area == 0) {
-        return drawn;
+        return;
     }
     if (area < 0) {
         std::swap(p1, p2);  // coverage does not depend on winding: make it clockwise
@@ -201,7 +200,7 @@ PixelBox FillSnappedTriangle(const RasterTarget& target, FixedPoint p0, FixedPoi
     const std::int64_t firstRow = std::max<std::int64_t>(CeilDiv(minY, kOne), clip.top);
     const std::int64_t lastRow = std::min<std::int64_t>(FloorDiv(maxY, kOne), clip.bottom - 1);
     if (firstRow > lastRow) {
-        return drawn;
+        return;
     }
     // Along a row E(x) = c - dy * kOne * x, and c grows by dx * kOne from one row to the next: each
     // edge bounds x from one side, and that bound is stepped down the rows exactly.
@@ -239,15 +238,8 @@ PixelBox FillSnappedTriangle(const RasterTarget& target, FixedPoint p0, FixedPoi
         if (lo <= hi) {
             std::uint16_t* row = target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch;
             FillSpan(row, static_cast<int>(lo), static_cast<int>(hi), static_cast<int>(y), plane);
-            if (drawn.Empty()) {
-                drawn = PixelBox{static_cast<int>(lo), static_cast<int>(y), static_cast<int>(hi) + 1, 0};
-            }
-            drawn.left = std::min(drawn.left, static_cast<int>(lo));
-            drawn.right = std::max(drawn.right, static_cast<int>(hi) + 1);
-            drawn.bottom = static_cast<int>(y) + 1;
         }
     }
-    return drawn;
 }
 
 // ---- Clipping to the guard band ----
@@ -281,20 +273,20 @@ std::size_t ClipSide(const std::array<ClipPoint, N>& in, std::size_t count, std:
 
 // ---- DrawTriangle ----
 
-PixelBox DrawTriangle(const RasterTarget& target, const RasterVertex& v0, const RasterVertex& v1,
-                      const RasterVertex& v2, const RasterState& state) {
-    return DrawTriangle(target, v0, v1, v2, state, PixelBox{0, 0, target.width, target.height});
+void DrawTriangle(const RasterTarget& target, const RasterVertex& v0, const RasterVertex& v1, const RasterVertex& v2,
+                  const RasterState& state) {
+    DrawTriangle(target, v0, v1, v2, state, PixelBox{0, 0, target.width, target.height});
 }
 
-PixelBox DrawTriangle(const RasterTarget& target, const RasterVertex& v0, const RasterVertex& v1,
-                      const RasterVertex& v2, const RasterState& state, const PixelBox& within) {
+void DrawTriangle(const RasterTarget& target, const RasterVertex& v0, const RasterVertex& v1, const RasterVertex& v2,
+                  const RasterState& state, const PixelBox& within) {
     const PixelBox clip = BoxIntersection(within, PixelBox{0, 0, target.width, target.height});
     if (target.pixels == nullptr || clip.Empty()) {
-        return {};
+        return;
     }
     for (const RasterVertex* v : {&v0, &v1, &v2}) {
         if (!std::isfinite(v->x) || !std::isfinite(v->y)) {
-            return {};
+            return;
         }
     }
     // Winding as seen on the screen: with y down a positive cross product is clockwise.
@@ -302,12 +294,13 @@ PixelBox DrawTriangle(const RasterTarget& target, const RasterVertex& v0, const 
                          (static_cast<double>(v1.y) - v0.y) * (static_cast<double>(v2.x) - v0.x);
     if (cross == 0.0 || (state.cull == CullWinding::Clockwise && cross > 0) ||
         (state.cull == CullWinding::CounterClockwise && cross < 0)) {
-        return {};
+        return;
     }
     const ColourPlane plane = MakeColourPlane(v0, v1, v2, state.flatShade);
 
     if (InsideGuardBand(v0.x, v0.y) && InsideGuardBand(v1.x, v1.y) && InsideGuardBand(v2.x, v2.y)) {
-        return FillSnappedTriangle(target, Snap(v0.x, v0.y), Snap(v1.x, v1.y), Snap(v2.x, v2.y), plane, clip);
+        FillSnappedTriangle(target, Snap(v0.x, v0.y), Snap(v1.x, v1.y), Snap(v2.x, v2.y), plane, clip);
+        return;
     }
     // A vertex far outside: cut the triangle to the guard band (at most 7 corners) and fill the
     // pieces as a fan. The fan's inner edges are shared exactly, so no pixel is drawn twice.
@@ -318,12 +311,10 @@ PixelBox DrawTriangle(const RasterTarget& target, const RasterVertex& v0, const 
     n = ClipSide(b, n, a, true, -1.0);
     n = ClipSide(a, n, b, false, 1.0);
     n = ClipSide(b, n, a, false, -1.0);
-    PixelBox drawn;
     for (std::size_t i = 1; i + 1 < n; ++i) {
-        drawn = BoxUnion(drawn, FillSnappedTriangle(target, Snap(a[0].x, a[0].y), Snap(a[i].x, a[i].y),
-                                                 Snap(a[i + 1].x, a[i + 1].y), plane, clip));
+        FillSnappedTriangle(target, Snap(a[0].x, a[0].y), Snap(a[i].x, a[i].y), Snap(a[i + 1].x, a[i + 1].y), plane,
+                            clip);
     }
-    return drawn;
 }
 
 PixelBox TriangleReach(const RasterTarget& target, const RasterVertex& v0, const RasterVertex& v1,
@@ -394,13 +385,7 @@ bool StripQuadBox(const RasterTarget& target, const RasterVertex& v0, const Rast
 }
 
 void FillPixelBox(const RasterTarget& target, const PixelBox& box, std::uint16_t pixel) {
-    if (box.Empty()) {
-        return;
-    }
-    for (int y = box.top; y < box.bottom; ++y) {
-        FillPixels(target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch + box.left,
-                   static_cast<std::size_t>(box.right - box.left), pixel);
-    }
+    FillBoxPixels(target.pixels, target.pitch, box, pixel);
 }
 
 bool DrawStripQuadAsBox(const RasterTarget& target, const RasterVertex& v0, const RasterVertex& v1,

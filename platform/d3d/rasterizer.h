@@ -41,14 +41,13 @@ struct RasterState {
     bool flatShade = false;                            // true: the whole triangle in v0's colour
 };
 
-// Draws one triangle and returns the box around the pixels it drew (empty when none). Culled,
-// degenerate (zero area) and non-finite triangles draw nothing.
-PixelBox DrawTriangle(const RasterTarget& target, const RasterVertex& v0, const RasterVertex& v1,
+// Draws one triangle. Culled, degenerate (zero area) and non-finite triangles draw nothing.
+void DrawTriangle(const RasterTarget& target, const RasterVertex& v0, const RasterVertex& v1,
                   const RasterVertex& v2, const RasterState& state);
 // The same, drawing only the pixels inside `clip`: a triangle drawn again in pieces, box by box,
 // gives exactly the pixels it gives drawn whole.
-PixelBox DrawTriangle(const RasterTarget& target, const RasterVertex& v0, const RasterVertex& v1,
-                      const RasterVertex& v2, const RasterState& state, const PixelBox& clip);
+void DrawTriangle(const RasterTarget& target, const RasterVertex& v0, const RasterVertex& v1,
+                  const RasterVertex& v2, const RasterState& state, const PixelBox& clip);
 // A box that holds every pixel the triangle can draw, cut to the target (empty when it can draw
 // none for certain).
 PixelBox TriangleReach(const RasterTarget& target, const RasterVertex& v0, const RasterVertex& v1,

@@ -9,11 +9,6 @@ bool SameVertex(const RasterVertex& a, const RasterVertex& b) {
     return a.x == b.x && a.y == b.y && a.diffuse == b.diffuse;
 }
 
-// Whether two boxes share a pixel; both are never empty here (empty drawings are not kept).
-bool Meet(const PixelBox& a, const PixelBox& b) {
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
 // Past this many drawings in one frame the scene is closed and the rest drawn as they come: every
 // retirement draws the frame's drawings again, so their number must stay bounded.
 constexpr std::size_t kMostDrawings = PixelDamage::kMostTagged;
@@ -25,8 +20,7 @@ constexpr long long kRetireAllowance = 1 << 20;
 }  // namespace
 
 bool SceneDrawing::operator==(const SceneDrawing& other) const {
-    if (kind != other.kind || box.left != other.box.left || box.top != other.box.top ||
-        box.right != other.box.right || box.bottom != other.box.bottom) {
+    if (kind != other.kind || !(box == other.box)) {
         return false;
     }
     if (kind == Kind::Box) {
@@ -60,12 +54,16 @@ void SceneRedraw::Begin(const RasterTarget& target, std::uint16_t pixel) {
         FillPixelBox(target, all, pixel);
         record_.SetUniform(pixel);
         drawings_.clear();
-        pixel_ = pixel;
-        area_ = all;
-        open_ = true;
-        retireWork_ = 0;
-        flat_ = false;
+        Start(pixel, all);
     }
+}
+
+void SceneRedraw::Start(std::uint16_t pixel, const PixelBox& box) {
+    pixel_ = pixel;
+    area_ = box;
+    open_ = true;
+    retireWork_ = 0;
+    flat_ = false;
 }
 
 bool SceneRedraw::BeginInside(const RasterTarget& target, const PixelBox& box, std::uint16_t pixel) {
@@ -92,7 +90,7 @@ bool SceneRedraw::BeginInside(const RasterTarget& target, const PixelBox& box, s
             } else {
                 record_.Add(b);
             }
-        } else if (inside.left == b.left && inside.top == b.top && inside.right == b.right && inside.bottom == b.bottom) {
+        } else if (inside == b) {
             if (tagged) {
                 ahead_.push_back(Ahead{old[tags[i] - 1], false, {}});
             } else {
@@ -103,11 +101,7 @@ bool SceneRedraw::BeginInside(const RasterTarget& target, const PixelBox& box, s
             record_.Add(b);
         }
     }
-    pixel_ = pixel;
-    area_ = box;
-    open_ = true;
-    retireWork_ = 0;
-    flat_ = false;
+    Start(pixel, box);
     return true;
 }
 
@@ -116,7 +110,7 @@ void SceneRedraw::Confirm(const SceneDrawing& drawing) {
     record_.AddTagged(drawing.box, static_cast<std::uint32_t>(drawings_.size()));
 }
 
-void SceneRedraw::Draw(const RasterTarget& target, const SceneDrawing& drawing, PixelWriteHook* hook) {
+void SceneRedraw::Draw(const RasterTarget& target, const SceneDrawing& drawing) {
     if (drawings_.size() >= kMostDrawings) {
         Close(target);
         DrawSceneDrawing(target, drawing, PixelBox{0, 0, target.width, target.height});
@@ -160,21 +154,11 @@ void SceneRedraw::Draw(const RasterTarget& target, const SceneDrawing& drawing, 
     // truly what lies under it.
     RetireMeeting(target, drawing.box);
     if (drawing.kind == SceneDrawing::Kind::Retained) {
-        // Should it write beyond where it said it would, it told the hook first, and is kept as
-        // covering all it wrote.
-        SceneDrawing drawn = drawing;
-        drawn.box = BoxUnion(drawing.box, drawing.retained->DrawFirst(&record_, hook));
-        Confirm(drawn);
-        return;
+        drawing.retained->DrawFirst(&record_);
+    } else {
+        DrawSceneDrawing(target, drawing, PixelBox{0, 0, target.width, target.height});
     }
-    DrawSceneDrawing(target, drawing, PixelBox{0, 0, target.width, target.height});
     Confirm(drawing);
-}
-
-void SceneRedraw::Prepare(const RasterTarget& target, const PixelBox& box) {
-    if (open_) {
-        RetireMeeting(target, box);
-    }
 }
 
 void SceneRedraw::Close(const RasterTarget& target) {
@@ -200,14 +184,14 @@ void SceneRedraw::Close(const RasterTarget& target) {
 
 void SceneRedraw::RetireMeeting(const RasterTarget& target, const PixelBox& box) {
     for (std::size_t i = front_; i < ahead_.size(); ++i) {
-        if (!ahead_[i].retired && Meet(ahead_[i].drawing.box, box)) {
+        if (!ahead_[i].retired && BoxesMeet(ahead_[i].drawing.box, box)) {
             ahead_[i].retired = true;
             Retire(target, ahead_[i].drawing.box);
         }
     }
     std::vector<PixelBox> meeting;
     std::erase_if(stale_, [&](const PixelBox& stale) {
-        if (!Meet(stale, box)) {
+        if (!BoxesMeet(stale, box)) {
             return false;
         }
         meeting.push_back(stale);
@@ -221,7 +205,7 @@ void SceneRedraw::RetireMeeting(const RasterTarget& target, const PixelBox& box)
 void SceneRedraw::Flatten(const RasterTarget& target) {
     FillPixelBox(target, area_, pixel_);
     for (const SceneDrawing& drawing : drawings_) {
-        if (Meet(drawing.box, area_)) {
+        if (BoxesMeet(drawing.box, area_)) {
             DrawSceneDrawing(target, drawing, area_);
         }
     }
@@ -249,13 +233,13 @@ void SceneRedraw::Retire(const RasterTarget& target, const PixelBox& box) {
     }
     FillPixelBox(target, region, pixel_);
     for (const SceneDrawing& drawing : drawings_) {
-        if (Meet(drawing.box, region)) {
+        if (BoxesMeet(drawing.box, region)) {
             DrawSceneDrawing(target, drawing, region);
         }
     }
     for (std::size_t i = front_; i < ahead_.size(); ++i) {
         Ahead& ahead = ahead_[i];
-        if (ahead.retired || !Meet(ahead.drawing.box, region)) {
+        if (ahead.retired || !BoxesMeet(ahead.drawing.box, region)) {
             continue;
         }
         if (ahead.cuts.size() < kMostCuts) {

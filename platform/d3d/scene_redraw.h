@@ -14,9 +14,9 @@
 // A scene may also cover only a box of the surface (a fill of it in the known colour): then only
 // what lies wholly inside is ahead, and what reaches in from outside is stale there.
 //
-// Drawings made by others (GDI text) join the scene as retained drawings; writers the scene does
-// not keep say where they are about to write first (Prepare). Everything ahead or stale is retired
-// when the frame ends or its pixels are read (Close).
+// Drawings made by others (GDI's text lines) join the scene as retained drawings, and GDI's fills
+// as boxes, so that nothing writes into an open scene's pixels behind its back. Everything ahead
+// or stale is retired when the frame ends or its pixels are read (Close).
 #pragma once
 
 #include <cstdint>
@@ -39,6 +39,12 @@ struct SceneDrawing {
     std::shared_ptr<const RetainedDrawing> retained;  // Retained
     PixelBox box;              // Box: the pixels filled; the others: all they can reach
 
+    static SceneDrawing Fill(const PixelBox& box, std::uint16_t pixel) {
+        SceneDrawing fill;
+        fill.box = box;
+        fill.pixel = pixel;
+        return fill;
+    }
     bool operator==(const SceneDrawing& other) const;
 };
 
@@ -55,10 +61,8 @@ public:
     // Fills a box of the target with `pixel` by opening a scene over it, when what is known of the
     // pixels allows; false, with nothing done, when not.
     bool BeginInside(const RasterTarget& target, const PixelBox& box, std::uint16_t pixel);
-    // Draws into the open scene. A retained drawing drawn for the first time is told `hook`.
-    void Draw(const RasterTarget& target, const SceneDrawing& drawing, PixelWriteHook* hook = nullptr);
-    // Something else is about to write inside the box: everything ahead or stale there is retired.
-    void Prepare(const RasterTarget& target, const PixelBox& box);
+    // Draws into the open scene.
+    void Draw(const RasterTarget& target, const SceneDrawing& drawing);
     // Retires everything still ahead or stale: every pixel then holds its final value.
     void Close(const RasterTarget& target);
 
@@ -74,6 +78,8 @@ private:
     // over a few changed drawings, near enough to keep matching cheap.
     static constexpr std::size_t kMatchWindow = 16;
 
+    // Opens the scene over `box`, the record already saying what lies outside it.
+    void Start(std::uint16_t pixel, const PixelBox& box);
     void Confirm(const SceneDrawing& drawing);
     // Clears the box and draws the frame's drawings so far inside it; whatever ahead meets it
     // keeps the cut.

@@ -105,7 +105,7 @@ HRESULT SoftwareSurface::GetDC(HDC* dc) {
         return D3DERR_INVALIDCALL;
     }
     // The DC says where it draws, so what is known of the pixels stays true.
-    dc_ = CreateSurfaceDC(PixelTarget{pixels_.data(), width_, height_, width_, &damage_, &sceneHook_});
+    dc_ = CreateSurfaceDC(PixelTarget{pixels_.data(), width_, height_, width_, &damage_, &sceneKeeper_});
     *dc = dc_;
     return dc_ != nullptr ? D3D_OK : D3DERR_INVALIDCALL;
 }
@@ -130,12 +130,8 @@ void SoftwareSurface::ClearAll(std::uint16_t pixel) {
 }
 
 void SoftwareSurface::DrawBox(const PixelBox& box, std::uint16_t pixel) {
-    SceneDrawing drawing;
-    drawing.kind = SceneDrawing::Kind::Box;
-    drawing.box = box;
-    drawing.pixel = pixel;
     if (scene_.Open()) {
-        scene_.Draw(Extent(), drawing);
+        scene_.Draw(Extent(), SceneDrawing::Fill(box, pixel));
         return;
     }
     const RasterTarget t = Target();
@@ -144,38 +140,32 @@ void SoftwareSurface::DrawBox(const PixelBox& box, std::uint16_t pixel) {
 
 void SoftwareSurface::DrawTriangle(const RasterVertex& v0, const RasterVertex& v1, const RasterVertex& v2,
                                    const RasterState& state) {
-    if (scene_.Open()) {
-        SceneDrawing drawing;
-        drawing.kind = SceneDrawing::Kind::Triangle;
-        drawing.vertex[0] = v0;
-        drawing.vertex[1] = v1;
-        drawing.vertex[2] = v2;
-        drawing.state = state;
-        drawing.box = TriangleReach(Extent(), v0, v1, v2);
-        if (!drawing.box.Empty()) {
-            scene_.Draw(Extent(), drawing);
-        }
+    const PixelBox reach = TriangleReach(Extent(), v0, v1, v2);
+    if (reach.Empty()) {
         return;
     }
-    damage_.Add(platform::DrawTriangle(Target(), v0, v1, v2, state));
+    if (!scene_.Open()) {
+        platform::DrawTriangle(Target(), v0, v1, v2, state);
+        damage_.Add(reach);
+        return;
+    }
+    SceneDrawing triangle;
+    triangle.kind = SceneDrawing::Kind::Triangle;
+    triangle.vertex[0] = v0;
+    triangle.vertex[1] = v1;
+    triangle.vertex[2] = v2;
+    triangle.state = state;
+    triangle.box = reach;
+    scene_.Draw(Extent(), triangle);
 }
 
-bool SoftwareSurface::SceneHook::TakeFill(const PixelBox& box, std::uint16_t pixel) {
-    if (surface_.scene_.BeginInside(surface_.Extent(), box, pixel)) {
-        return true;
+void SoftwareSurface::SceneKeeper::Fill(const PixelBox& box, std::uint16_t pixel) {
+    if (!surface_.scene_.BeginInside(surface_.Extent(), box, pixel)) {
+        surface_.DrawBox(box, pixel);
     }
-    if (!surface_.scene_.Open()) {
-        return false;
-    }
-    SceneDrawing fill;
-    fill.kind = SceneDrawing::Kind::Box;
-    fill.box = box;
-    fill.pixel = pixel;
-    surface_.scene_.Draw(surface_.Extent(), fill);
-    return true;
 }
 
-bool SoftwareSurface::SceneHook::TakeDrawing(const std::shared_ptr<const RetainedDrawing>& drawing) {
+bool SoftwareSurface::SceneKeeper::Keep(const std::shared_ptr<const RetainedDrawing>& drawing) {
     if (!surface_.scene_.Open()) {
         return false;
     }
@@ -184,7 +174,7 @@ bool SoftwareSurface::SceneHook::TakeDrawing(const std::shared_ptr<const Retaine
     kept.retained = drawing;
     kept.box = BoxIntersection(drawing->Reach(), PixelBox{0, 0, surface_.width_, surface_.height_});
     if (!kept.box.Empty()) {
-        surface_.scene_.Draw(surface_.Extent(), kept, this);
+        surface_.scene_.Draw(surface_.Extent(), kept);
     }
     return true;
 }

@@ -57,7 +57,6 @@ public:
     void DrawTriangle(const RasterVertex& v0, const RasterVertex& v1, const RasterVertex& v2, const RasterState& state);
     // Copies a box of another surface's pixels to (x, y), the box lying inside both surfaces.
     void CopyFrom(SoftwareSurface& source, const PixelBox& box, int x, int y);
-    const PixelDamage& Damage() const { return damage_; }
     int Width() const { return width_; }
     int Height() const { return height_; }
     D3DPOOL Pool() const { return pool_; }
@@ -78,14 +77,13 @@ private:
     bool locked_ = false;
     HDC dc_ = nullptr;
     std::vector<std::uint16_t> pixels_;
-    // GDI drawing through the DC: a fill in the known colour opens a scene, and other fills and
-    // text join the open scene; nothing GDI draws then goes unrecorded.
-    class SceneHook final : public PixelWriteHook {
+    // GDI drawing through the DC: a fill in the known colour opens a scene over its box, other
+    // fills are drawn as the device's boxes, and text lines join the open scene.
+    class SceneKeeper final : public DrawingKeeper {
     public:
-        explicit SceneHook(SoftwareSurface& surface) : surface_(surface) {}
-        void BeforeWrite(const PixelBox& box) override { surface_.scene_.Prepare(surface_.Extent(), box); }
-        bool TakeFill(const PixelBox& box, std::uint16_t pixel) override;
-        bool TakeDrawing(const std::shared_ptr<const RetainedDrawing>& drawing) override;
+        explicit SceneKeeper(SoftwareSurface& surface) : surface_(surface) {}
+        void Fill(const PixelBox& box, std::uint16_t pixel) override;
+        bool Keep(const std::shared_ptr<const RetainedDrawing>& drawing) override;
 
     private:
         SoftwareSurface& surface_;
@@ -94,7 +92,7 @@ private:
     PixelDamage damage_;  // the pixels as they will be once an open scene is closed
     std::vector<SceneDrawing> sceneDrawings_;  // what damage_'s tags name
     SceneRedraw scene_{damage_, sceneDrawings_};
-    SceneHook sceneHook_{*this};
+    SceneKeeper sceneKeeper_{*this};
 };
 
 }  // namespace platform

@@ -20,6 +20,7 @@ namespace platform::gdi {
 struct ClipBox {
     long long left, top, right, bottom;
     bool Empty() const { return left >= right || top >= bottom; }
+    bool operator==(const ClipBox&) const = default;
 };
 
 inline ClipBox Intersect(const ClipBox& a, const ClipBox& b) {

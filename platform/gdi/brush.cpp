@@ -21,11 +21,9 @@ int FillRect(HDC handle, const RECT* rect, HBRUSH brushHandle) {
     const platform::PixelBox filled{static_cast<int>(box.left), static_cast<int>(box.top), static_cast<int>(box.right),
                                     static_cast<int>(box.bottom)};
     const std::uint16_t pixel = platform::ColorRefToR5G6B5(brush->brushColour);
-    if (t.hook != nullptr) {
-        if (t.hook->TakeFill(filled, pixel)) {
-            return 1;
-        }
-        t.hook->BeforeWrite(filled);
+    if (t.keeper != nullptr) {
+        t.keeper->Fill(filled, pixel);
+        return 1;
     }
     platform::FillKnown(t.pixels, t.pitch, t.width, t.height, t.damage, filled, pixel);
     return 1;

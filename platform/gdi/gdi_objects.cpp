@@ -88,7 +88,7 @@ HGDIOBJ DefaultBrush() {
     return registry.defaultBrush;
 }
 
-FontInstance* SelectedFontInstance(DeviceContext& dc) {
+std::shared_ptr<FontInstance> SelectedFontInstance(DeviceContext& dc) {
     GdiObject* font = FindGdiObject(dc.font);
     if (font == nullptr || font->kind != GdiObject::Kind::Font) {
         return nullptr;
@@ -104,7 +104,7 @@ FontInstance* SelectedFontInstance(DeviceContext& dc) {
             std::fprintf(stderr, "GDI: no face for font \"%s\": %s\n", logical.faceName.c_str(), font->failure.c_str());
         }
     }
-    return font->instance.get();
+    return font->instance;
 }
 
 }  // namespace platform::gdi

@@ -67,6 +67,6 @@ HGDIOBJ DefaultFont();
 HGDIOBJ DefaultBrush();
 
 // The font of a DC at its size; null when no face can be had for it.
-FontInstance* SelectedFontInstance(DeviceContext& dc);
+std::shared_ptr<FontInstance> SelectedFontInstance(DeviceContext& dc);
 
 }  // namespace platform::gdi

@@ -1,5 +1,5 @@
 // A line of text drawn through a DC on a surface that keeps its drawings: handed to the surface
-// (through the target's hook) to be drawn and kept, so that the same line at the same place in
+// (the target's keeper) to be drawn and kept, so that the same line at the same place in
 // the next frame costs nothing; drawn at once when the surface does not take it.
 #pragma once
 

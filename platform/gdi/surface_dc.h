@@ -10,16 +10,16 @@
 namespace platform {
 
 // Pixels a DC draws into: R5G6B5, pitch in pixels. The memory stays owned by the caller and must
-// outlive the DC, and so must the record of what is known of the pixels and the hook, when given:
-// every drawing call tells the hook where it is about to write, then asks the record what is
-// known there, then adds the box it drew into.
+// outlive the DC, and so must the record of what is known of the pixels and their keeper, when
+// given: every drawing call asks the record what is known where it draws, then adds the box it
+// drew into; with a keeper, fills and text lines are handed to it instead.
 struct PixelTarget {
     std::uint16_t* pixels;
     int width;
     int height;
     int pitch;
     PixelDamage* damage = nullptr;
-    PixelWriteHook* hook = nullptr;  // told before each write, when given
+    DrawingKeeper* keeper = nullptr;
 };
 
 // A DC drawing into the target, in GDI's starting state: the default font, black text, OPAQUE

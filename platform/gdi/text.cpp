@@ -17,8 +17,7 @@ using platform::gdi::FontInstance;
 
 struct DcFont {
     DeviceContext* dc = nullptr;
-    FontInstance* font = nullptr;
-    std::shared_ptr<FontInstance> kept;  // the same, for a line the surface keeps
+    std::shared_ptr<FontInstance> font;  // shared: a line the surface keeps holds it
     platform::gdi::LineStyle style;
 };
 
@@ -34,7 +33,6 @@ DcFont Lookup(HDC handle) {
         return {};
     }
     const platform::gdi::GdiObject* object = platform::gdi::FindGdiObject(found.dc->font);
-    found.kept = object->instance;
     found.style.underline = object->font.underline != 0;
     found.style.strikeOut = object->font.strikeOut != 0;
     return found;
@@ -106,7 +104,7 @@ int DrawTextA(HDC handle, LPCSTR text, int length, RECT* rect, UINT format) {
         } else if ((format & DT_RIGHT) != 0) {
             x = rect->right - lineWidth;
         }
-        platform::gdi::DrawOrKeepLine(*found.dc, found.kept, found.style, line, x, y, clip);
+        platform::gdi::DrawOrKeepLine(*found.dc, found.font, found.style, line, x, y, clip);
         y += lineHeight;
     });
     // Like GDI, with a lowered line the result reaches from the rectangle's top to the text's bottom.
@@ -120,7 +118,7 @@ BOOL TextOutA(HDC handle, int x, int y, LPCSTR text, int length) {
         return FALSE;
     }
     if (length > 0) {
-        platform::gdi::DrawOrKeepLine(*found.dc, found.kept, found.style,
+        platform::gdi::DrawOrKeepLine(*found.dc, found.font, found.style,
                                       std::string_view(text, static_cast<std::size_t>(length)), x, y,
                                       platform::gdi::SurfaceBox(found.dc->target));
     }

@@ -15,97 +15,98 @@ long long MeasureLine(const FontInstance& font, std::string_view text, bool pref
 
 namespace {
 
-// The target's hook was told of the line's ink before it; anything written beyond it (which the
-// reckoning should never miss) is told on its own.
-void WillWrite(const PixelTarget& target, const ClipBox& ink, const ClipBox& box) {
-    if (target.hook != nullptr && !box.Empty() && !Contains(ink, box)) {
-        target.hook->BeforeWrite(ToPixelBox(box));
+// One piece of a line as DrawLine writes it, cut to the clip.
+struct LinePiece {
+    enum class Kind { Background, Glyph, Rule } kind;
+    ClipBox box;
+    const GlyphBitmap* glyph = nullptr;  // Glyph: its top-left corner at (gx, gy)
+    long long gx = 0, gy = 0;
+};
+
+// Where a line goes and what it writes, in order: the cell in OPAQUE mode, each glyph in sight
+// with its mnemonic underline, then the font's underline and strike-out. DrawLine draws the
+// pieces and LineInk adds them up, so the ink is exactly what is drawn.
+class LineWalk {
+public:
+    LineWalk(const PixelTarget& target, FontInstance& font, const LineStyle& style, std::string_view text, long long x,
+             long long y, const ClipBox& clip)
+        : font_(font), style_(style), text_(text), x_(x), y_(y), clip_(Intersect(clip, SurfaceBox(target))),
+          width_(MeasureLine(font, text, style.prefixes)) {
+        // Glyph ink may reach a little outside the cell (accents, italic overhang): a cell's
+        // height of slack on every side is allowed for before deciding the line is out of sight.
+        const long long slack = Slack();
+        reach_ = Intersect(clip_, {x - slack, y - slack, x + width_ + slack, y + font.Metrics().cell + slack});
     }
-}
 
-}  // namespace
+    const ClipBox& Clip() const { return clip_; }
+    // All the line may write into; empty when nothing of it can show.
+    const ClipBox& Reach() const { return reach_; }
 
-namespace {
-
-// Glyph ink may reach a little outside the cell (accents, italic overhang): a cell's height of
-// slack on every side is allowed for before deciding the whole line is out of sight.
-long long Slack(const SizeMetrics& metrics) { return metrics.cell; }
-
-ClipBox ReachOf(const PixelTarget& target, const SizeMetrics& metrics, long long width, long long x, long long y,
-                const ClipBox& clip) {
-    const long long slack = Slack(metrics);
-    return Intersect(Intersect(clip, SurfaceBox(target)),
-                     {x - slack, y - slack, x + width + slack, y + metrics.cell + slack});
-}
-
-}  // namespace
-
-ClipBox LineInk(const PixelTarget& target, FontInstance& font, const LineStyle& style, std::string_view text,
-                long long x, long long y, const ClipBox& clipIn) {
-    // The same walk as DrawLine's, adding up the boxes it writes into instead of writing.
-    const ClipBox clip = Intersect(clipIn, SurfaceBox(target));
-    const SizeMetrics& metrics = font.Metrics();
-    const long long width = MeasureLine(font, text, style.prefixes);
-    const long long slack = Slack(metrics);
-    if (ReachOf(target, metrics, width, x, y, clip).Empty()) {
-        return ClipBox{0, 0, 0, 0};
-    }
-    ClipBox ink{0, 0, 0, 0};
-    if (style.opaque) {
-        ink = Intersect(clip, {x, y, x + width, y + metrics.cell});
-    }
-    const long long baseline = y + metrics.ascent;
-    long long pen = x;
-    ForEachShownCharacter(text, style.prefixes, [&](unsigned char c, bool underlined) {
-        const int advance = font.Advance(c);
-        if (pen + advance + slack >= clip.left && pen - slack < clip.right) {
-            const GlyphBitmap& glyph = font.Glyph(c);
-            const long long gx = pen + glyph.left, gy = baseline - glyph.top;
-            ink = Grow(ink, Intersect(clip, {gx, gy, gx + glyph.width, gy + glyph.rows}));
-            if (underlined) {
-                const long long top = baseline + metrics.underlineOffset;
-                ink = Grow(ink, Intersect(clip, {pen, top, pen + advance, top + metrics.underlineThickness}));
-            }
+    template <typename Visit>
+    void Pieces(bool opaque, Visit visit) const {
+        if (reach_.Empty()) {
+            return;
         }
-        pen += advance;
+        const SizeMetrics& metrics = font_.Metrics();
+        if (opaque) {
+            visit(LinePiece{LinePiece::Kind::Background, Intersect(clip_, {x_, y_, x_ + width_, y_ + metrics.cell})});
+        }
+        const long long slack = Slack();
+        const long long baseline = y_ + metrics.ascent;
+        long long pen = x_;
+        ForEachShownCharacter(text_, style_.prefixes, [&](unsigned char c, bool underlined) {
+            const int advance = font_.Advance(c);
+            if (pen + advance + slack >= clip_.left && pen - slack < clip_.right) {
+                const GlyphBitmap& glyph = font_.Glyph(c);
+                const long long gx = pen + glyph.left, gy = baseline - glyph.top;
+                visit(LinePiece{LinePiece::Kind::Glyph, Intersect(clip_, {gx, gy, gx + glyph.width, gy + glyph.rows}),
+                                &glyph, gx, gy});
+                if (underlined) {
+                    const long long top = baseline + metrics.underlineOffset;
+                    visit(Rule(pen, pen + advance, top, metrics.underlineThickness));
+                }
+            }
+            pen += advance;
+        });
+        if (style_.underline) {
+            visit(Rule(x_, pen, baseline + metrics.underlineOffset, metrics.underlineThickness));
+        }
+        if (style_.strikeOut) {
+            visit(Rule(x_, pen, baseline - metrics.strikeoutOffset, metrics.strikeoutThickness));
+        }
+    }
+
+private:
+    long long Slack() const { return font_.Metrics().cell; }
+    LinePiece Rule(long long left, long long right, long long top, long long thickness) const {
+        return LinePiece{LinePiece::Kind::Rule, Intersect(clip_, {left, top, right, top + thickness})};
+    }
+
+    FontInstance& font_;
+    const LineStyle& style_;
+    std::string_view text_;
+    long long x_, y_;
+    ClipBox clip_, reach_;
+    long long width_;
+};
+
+}  // namespace
+
+ClipBox LineInk(const DeviceContext& dc, FontInstance& font, const LineStyle& style, std::string_view text,
+                long long x, long long y, const ClipBox& clip) {
+    ClipBox ink{0, 0, 0, 0};
+    LineWalk(dc.target, font, style, text, x, y, clip).Pieces(dc.bkMode == OPAQUE, [&](const LinePiece& piece) {
+        ink = Grow(ink, piece.box);
     });
-    if (style.underline) {
-        const long long top = baseline + metrics.underlineOffset;
-        ink = Grow(ink, Intersect(clip, {x, top, pen, top + metrics.underlineThickness}));
-    }
-    if (style.strikeOut) {
-        const long long top = baseline - metrics.strikeoutOffset;
-        ink = Grow(ink, Intersect(clip, {x, top, pen, top + metrics.strikeoutThickness}));
-    }
     return ink;
 }
 
 void DrawLine(const DeviceContext& dc, FontInstance& font, const LineStyle& style, std::string_view text,
-              long long x, long long y, const ClipBox& clipIn, ClipBox* wrote) {
-    const bool prefixes = style.prefixes;
-    const ClipBox clip = Intersect(clipIn, SurfaceBox(dc.target));
-    const SizeMetrics& metrics = font.Metrics();
-    const long long width = MeasureLine(font, text, prefixes);
-    const ClipBox cell{x, y, x + width, y + metrics.cell};
-    const long long slack = Slack(metrics);
-    const ClipBox reach = ReachOf(dc.target, metrics, width, x, y, clip);
+              long long x, long long y, const ClipBox& clip, bool markDrawn) {
+    const LineWalk walk(dc.target, font, style, text, x, y, clip);
+    const ClipBox& reach = walk.Reach();
     if (reach.Empty()) {
         return;
-    }
-    // Whoever keeps drawings on the target hears first where the line will write.
-    ClipBox ink{0, 0, 0, 0};
-    if (dc.target.hook != nullptr) {
-        LineStyle inkStyle = style;
-        inkStyle.opaque = dc.bkMode == OPAQUE;
-        ink = LineInk(dc.target, font, inkStyle, text, x, y, clip);
-        if (!ink.Empty()) {
-            dc.target.hook->BeforeWrite(ToPixelBox(ink));
-        }
-    }
-    ClipBox drawn{0, 0, 0, 0};  // told to the target's record at the end, as one box for the line
-    if (dc.bkMode == OPAQUE) {
-        drawn = Intersect(clip, cell);
-        FillBox(dc.target, drawn, ColorRefToR5G6B5(dc.bkColour));
     }
     const std::uint16_t colour = ColorRefToR5G6B5(dc.textColour);
     // Where the pixels under a glyph are known to hold one colour (nothing drawn there since), the
@@ -115,46 +116,28 @@ void DrawLine(const DeviceContext& dc, FontInstance& font, const LineStyle& styl
                                    ? dc.target.damage
                                    : nullptr;
     const bool reachClean = known != nullptr && !known->Meets(ToPixelBox(reach));
-    const long long baseline = y + metrics.ascent;
-    long long pen = x;
-    ForEachShownCharacter(text, prefixes, [&](unsigned char c, bool underlined) {
-        const int advance = font.Advance(c);
-        if (pen + advance + slack >= clip.left && pen - slack < clip.right) {
-            const GlyphBitmap& glyph = font.Glyph(c);
-            const long long gx = pen + glyph.left, gy = baseline - glyph.top;
-            const ClipBox under = Intersect(clip, {gx, gy, gx + glyph.width, gy + glyph.rows});
-            WillWrite(dc.target, ink, under);
-            const bool clean = known != nullptr && Intersect(under, drawn).Empty() &&
-                               ((reachClean && Contains(reach, under)) || !known->Meets(ToPixelBox(under)));
-            drawn = Grow(drawn, clean ? CopyFinishedGlyph(dc.target, glyph, gx, gy, clip, colour, known->Pixel())
-                                      : BlendGlyph(dc.target, glyph, gx, gy, clip, colour));
-            if (underlined) {
-                const long long top = baseline + metrics.underlineOffset;
-                const ClipBox line = Intersect(clip, {pen, top, pen + advance, top + metrics.underlineThickness});
-                WillWrite(dc.target, ink, line);
-                FillBox(dc.target, line, colour);
-                drawn = Grow(drawn, line);
-            }
+    ClipBox drawn{0, 0, 0, 0};  // told to the target's record at the end, as one box for the line
+    walk.Pieces(dc.bkMode == OPAQUE, [&](const LinePiece& piece) {
+        switch (piece.kind) {
+        case LinePiece::Kind::Background:
+            FillBox(dc.target, piece.box, ColorRefToR5G6B5(dc.bkColour));
+            drawn = Grow(drawn, piece.box);
+            break;
+        case LinePiece::Kind::Glyph: {
+            const bool clean = known != nullptr && Intersect(piece.box, drawn).Empty() &&
+                               ((reachClean && Contains(reach, piece.box)) || !known->Meets(ToPixelBox(piece.box)));
+            drawn = Grow(drawn, clean ? CopyFinishedGlyph(dc.target, *piece.glyph, piece.gx, piece.gy, walk.Clip(),
+                                                          colour, known->Pixel())
+                                      : BlendGlyph(dc.target, *piece.glyph, piece.gx, piece.gy, walk.Clip(), colour));
+            break;
         }
-        pen += advance;
+        case LinePiece::Kind::Rule:
+            FillBox(dc.target, piece.box, colour);
+            drawn = Grow(drawn, piece.box);
+            break;
+        }
     });
-    if (style.underline) {
-        const long long top = baseline + metrics.underlineOffset;
-        const ClipBox line = Intersect(clip, {x, top, pen, top + metrics.underlineThickness});
-        WillWrite(dc.target, ink, line);
-        FillBox(dc.target, line, colour);
-        drawn = Grow(drawn, line);
-    }
-    if (style.strikeOut) {
-        const long long top = baseline - metrics.strikeoutOffset;
-        const ClipBox line = Intersect(clip, {x, top, pen, top + metrics.strikeoutThickness});
-        WillWrite(dc.target, ink, line);
-        FillBox(dc.target, line, colour);
-        drawn = Grow(drawn, line);
-    }
-    if (wrote != nullptr) {
-        *wrote = drawn;
-    } else {
+    if (markDrawn) {
         MarkDrawn(dc.target, drawn);
     }
 }

@@ -33,17 +33,17 @@ struct LineStyle {
     bool prefixes = false;   // DrawTextA without DT_NOPREFIX
     bool underline = false;  // the logical font's own underline and strike-out
     bool strikeOut = false;
-    bool opaque = false;     // for LineInk only: DrawLine takes the mode from the DC
+    bool operator==(const LineStyle&) const = default;
 };
 
 // Draws the line with the top-left corner of its cell at (x, y): in OPAQUE mode the cell box is
-// filled with the background colour first; glyphs are blended in the text colour.
-// With `wrote`, the box drawn into is told there rather than to the target's record.
+// filled with the background colour first; glyphs are blended in the text colour. The box drawn
+// into is added to the target's record, unless `markDrawn` is false (the caller records the line).
 void DrawLine(const DeviceContext& dc, FontInstance& font, const LineStyle& style, std::string_view text,
-              long long x, long long y, const ClipBox& clip, ClipBox* wrote = nullptr);
+              long long x, long long y, const ClipBox& clip, bool markDrawn = true);
 
-// The box DrawLine writes into for the line in a DC whose background mode is `style.opaque`.
-ClipBox LineInk(const PixelTarget& target, FontInstance& font, const LineStyle& style, std::string_view text,
+// The box DrawLine writes into for the line, exactly.
+ClipBox LineInk(const DeviceContext& dc, FontInstance& font, const LineStyle& style, std::string_view text,
                 long long x, long long y, const ClipBox& clip);
 
 }  // namespace platform::gdi

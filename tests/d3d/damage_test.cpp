@@ -17,19 +17,14 @@
 namespace {
 
 using d3dtest::ReadPixels;
+using d3dtest::V;
+using d3dtest::Vertex;
 using d3dtest::WritePixels;
 
 const bool kBackend = d3dtest::UseVirtualBackend();
 
 constexpr int kW = 800, kH = 600;
 constexpr D3DCOLOR kBlue = 0xff004080, kRed = 0xffff0000, kGreen = 0xff00ff00, kBlack = 0xff000000;
-
-struct Vertex {
-    float x, y, z, rhw;
-    D3DCOLOR diffuse;
-};
-
-Vertex V(float x, float y, D3DCOLOR colour) { return Vertex{x, y, 1.0f, 1.0f, colour}; }
 
 class DamageTest : public testing::Test {
 protected:

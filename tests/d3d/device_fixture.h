@@ -27,6 +27,14 @@ inline bool UseVirtualBackend(const char* failures = nullptr, const char* script
 
 inline HWND const kOutputWindow = reinterpret_cast<HWND>(0x4242);
 
+struct Vertex {  // the tool's 20-byte pre-transformed vertex
+    float x, y, z, rhw;
+    D3DCOLOR diffuse;
+};
+static_assert(sizeof(Vertex) == 20);
+
+inline Vertex V(float x, float y, D3DCOLOR colour) { return Vertex{x, y, 1.0f, 1.0f, colour}; }
+
 // What the tool hands CreateDevice (lockable back buffer, default rate, one retrace a frame).
 inline D3DPRESENT_PARAMETERS ToolParameters(UINT width = 800, UINT height = 600) {
     D3DPRESENT_PARAMETERS p{};

@@ -17,19 +17,13 @@ using d3dtest::CreateToolDevice;
 using d3dtest::ReadBackBuffer;
 using d3dtest::ReadPixels;
 using d3dtest::ToolParameters;
+using d3dtest::V;
+using d3dtest::Vertex;
 using d3dtest::WritePixels;
 
 const bool kBackend = d3dtest::UseVirtualBackend();
 
 constexpr int kW = 800, kH = 600;
-
-struct Vertex {  // the tool's 20-byte pre-transformed vertex
-    float x, y, z, rhw;
-    D3DCOLOR diffuse;
-};
-static_assert(sizeof(Vertex) == 20);
-
-Vertex V(float x, float y, D3DCOLOR colour) { return Vertex{x, y, 1.0f, 1.0f, colour}; }
 
 class DeviceTest : public testing::Test {
 protected:

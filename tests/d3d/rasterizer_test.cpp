@@ -201,6 +201,25 @@ TEST(RasterizerCoverage, FarAndBrokenVerticesAreClippedOrDropped) {
     }
 }
 
+// A triangle drawn again box by box, as a frame is redrawn where it changed, gives exactly the
+// pixels it gives drawn whole: edges, colours and the guard band do not depend on the box.
+TEST(RasterizerCoverage, DrawnInPiecesItGivesThePixelsOfTheWhole) {
+    const Triangle cases[] = {
+        {V(3.3f, 1.7f, 0xffff0000), V(27.9f, 9.1f, 0xff00ff00), V(8.5f, 22.4f, 0xff0000ff)},
+        {V(-1e8f, 5.0f, 0xff808080), V(1e8f, 5.0f, 0xff808080), V(0.0f, 1e8f, 0xff808080)},
+        {V(0, 0), V(31, 0), V(0, 23)},
+    };
+    const platform::PixelBox pieces[] = {{0, 0, 7, 9}, {7, 0, 32, 9}, {0, 9, 13, 24}, {13, 9, 32, 24}, {-5, 20, 40, 99}};
+    for (const Triangle& t : cases) {
+        Canvas whole(32, 24), inPieces(32, 24);
+        DrawTriangle(whole.Target(), t.a, t.b, t.c, kNoCull);
+        for (const platform::PixelBox& piece : pieces) {
+            DrawTriangle(inPieces.Target(), t.a, t.b, t.c, kNoCull, piece);
+        }
+        EXPECT_EQ(inPieces.pixels, whole.pixels);
+    }
+}
+
 TEST(RasterizerCulling, WindingAgainstCullMode) {
     // On the screen (y down) top-left, top-right, bottom-left runs clockwise.
     const Triangle clockwise{V(1, 1), V(7, 1), V(1, 7)};
