@@ -84,10 +84,9 @@ for size in sizes:
             rows.append(f"| {size} | {title} | {layout} | {ms(floors[floor])} ({floor}) | {ms(ours)} | "
                         f"**{ratio:.2f}x** (target {target}x) | {ms(peer)} | **{against:.2f}** (target 0.50) | "
                         f"{'yes' if ok else 'no'} |")
-for key, title, _, _ in patterns:
-    for layout in layouts:
-        ok = ratio_at[("3840x2160", key, layout)] <= ratio_at[("1920x1080", key, layout)] * 1.1
-        met_all &= ok
+scaled_ok = all(ratio_at[("3840x2160", key, layout)] <= ratio_at[("1920x1080", key, layout)] * 1.1
+                for key, _, _, _ in patterns for layout in layouts)
+met_all &= scaled_ok
 
 rss = {}
 for size in ("1920x1080", "3840x2160"):
@@ -142,8 +141,7 @@ lines = [
     "",
     "3840x2160 against its floor is met when every ratio there is within 10% of the 1920x1080 ratio",
     "(the same frame scaled, measured in the same run): "
-    + ("yes." if all(ratio_at[("3840x2160", k, l)] <= ratio_at[("1920x1080", k, l)] * 1.1
-                      for k, _, _, _ in patterns for l in layouts) else "no."),
+    + ("yes." if scaled_ok else "no."),
     "",
     "Peak resident memory of a headless run showing every pattern (`/usr/bin/time`, 120 frames), against",
     "three frames' bytes plus 11 MB:",
