@@ -30,7 +30,7 @@ void BM_TimingLogRow(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    log.SetOutput(timing::OutputInfo{1024, 768, 60, "present", 16666.7, "measured over 50 refreshes"});
+    log.SetOutput(timing::OutputInfo{1024, 768, 60, "present", 16666.7, "measured over 50 refreshes", "the X server's"});
     timing::FrameRow row{};
     row.beginUs = 1'000'000'000;
     std::uint64_t frame = 0;

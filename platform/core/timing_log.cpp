@@ -92,6 +92,10 @@ void TimingLog::Attach(std::FILE* file) {
     path_ = "(stream)";
 }
 
+std::string PathLabel(const OutputInfo& output) {
+    return output.times.empty() ? output.path : output.path + " (" + output.times + ")";
+}
+
 void TimingLog::SetOutput(const OutputInfo& output) {
     if (!haveOutput_) {
         output_ = output;
@@ -99,15 +103,24 @@ void TimingLog::SetOutput(const OutputInfo& output) {
     }
 }
 
+bool TimingLog::RefineTimes(const std::string& times) {
+    if (headerWritten_ || !haveOutput_) {
+        return false;
+    }
+    output_.times = times;
+    return true;
+}
+
 void TimingLog::WriteHeader() {
     headerWritten_ = true;
-    char line[512];
+    char line[1024];
+    const std::string label = PathLabel(output_);
     const char* rate = output_.refreshHz != 0 ? "" : " (the mode reports no rate)";
     int length = 0;
     if (haveOutput_) {
         length = std::snprintf(line, sizeof line,
                                "# mode: %ux%u %u Hz%s\n# path: %s\n# refresh period: %.3f us (%s)\n", output_.width,
-                               output_.height, output_.refreshHz, rate, output_.path.c_str(), output_.periodUs,
+                               output_.height, output_.refreshHz, rate, label.c_str(), output_.periodUs,
                                output_.periodSource.c_str());
     } else {
         length = std::snprintf(line, sizeof line, "# mode: none\n# path: none\n# refresh period: unknown\n");
@@ -263,7 +276,8 @@ std::string TimingLog::SummaryLine() const {
     }
     std::snprintf(line, sizeof line, "timing: %" PRIu64 " frames presented, %" PRIu64 " refreshes missed, %s, %s",
                   s.frames, s.missed, period, gap);
-    return line;
+    // The numbers above mean what the path's times mean: an estimate stays an estimate here too.
+    return std::string(line) + "; path: " + (haveOutput_ ? PathLabel(output_) : "none");
 }
 
 }  // namespace platform::timing

@@ -38,10 +38,18 @@ struct OutputInfo {
     unsigned width = 0;
     unsigned height = 0;
     unsigned refreshHz = 0;      // the mode's rate as the display reports it; 0 when it reports none
-    std::string path;            // "present", "renderer vsync", "timer" or "virtual"
+    std::string path;            // "present", "xwayland-present", "wayland-feedback", "renderer vsync",
+                                 // "timer" or "virtual"
     double periodUs = 0;         // the refresh period the output runs at
     std::string periodSource;    // how periodUs was found, e.g. "measured over 50 refreshes"
+    // Where the log's display times come from and how far they can be trusted, e.g. "estimates:
+    // ...". Written after the path's name on the `# path:` line and repeated by the summary.
+    std::string times;
 };
+
+// The path and where its times come from, as the `# path:` line and the summary give them:
+// "NAME (TIMES)", or the name alone when nothing is said about the times.
+std::string PathLabel(const OutputInfo& output);
 
 // The run's totals, as the summary line prints them.
 struct Summary {
@@ -73,7 +81,11 @@ public:
     bool IsOpen() const { return file_ != nullptr; }
 
     // The output the frames go to; the `#` lines are written with the first frame (or at Close).
+    // The first output counts.
     void SetOutput(const OutputInfo& output);
+    // Says more exactly where the times come from (what the display server reported with the
+    // first frame), as long as the `#` lines are not written yet; false once they are.
+    bool RefineTimes(const std::string& times);
     // Appends one frame and counts it. Frames come in the order they were presented.
     void Add(const FrameRow& row);
     // Writes everything still buffered and closes the file. Returns false when some of the log

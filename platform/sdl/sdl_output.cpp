@@ -308,8 +308,10 @@ void AnnouncePath(const std::string& fallbackReason) {
     }
     g_pathAnnounced = true;
     if (g_output.xPresent) {
-        std::fprintf(stderr, "ostrivan: presenting through X Present (%s), paced by the display's refresh\n",
-                     XPresentSharesMemory() ? "shared memory" : "over the connection");
+        std::fprintf(stderr, "ostrivan: presenting through X Present%s (%s), paced by the display's refresh%s\n",
+                     XPresentOnXwayland() ? " on Xwayland" : "",
+                     XPresentSharesMemory() ? "shared memory" : "over the connection",
+                     XPresentOnXwayland() ? "; its times are Xwayland's estimates, not the display's" : "");
     } else {
         std::fprintf(stderr, "ostrivan: presenting through SDL's renderer (%s): X Present is not used: %s\n",
                      g_output.waitsForRetrace ? "renderer vsync" : "paced by a timer", fallbackReason.c_str());
@@ -359,18 +361,31 @@ bool PresentThroughRenderer(const std::uint16_t* pixels, int width, int height, 
     return !g_output.lost;
 }
 
-// How this output presents, for the timing log.
-void NoteOutputPath(unsigned reportedHz) {
-    const char* path = g_output.xPresent ? "present" : g_output.waitsForRetrace ? "renderer vsync" : "timer";
-    if (g_measuredPeriodUs > 0) {
-        timing::NoteOutput(timing::OutputInfo{g_output.mode.width, g_output.mode.height, reportedHz, path,
-                                              g_measuredPeriodUs,
-                                              "measured over " + std::to_string(kMeasuredRefreshes) + " refreshes"});
-        return;
+// How this output presents, for the timing log: the path, and where its times come from.
+timing::OutputInfo DescribePath(unsigned reportedHz) {
+    timing::OutputInfo info{g_output.mode.width, g_output.mode.height, reportedHz, "", 0, "", ""};
+    if (g_output.xPresent && XPresentOnXwayland()) {
+        info.path = "xwayland-present";
+        info.times = "estimates, not the display's: Xwayland counts refreshes on the compositor's frame callbacks "
+                     "or a timer of its own and stamps them with its own clock";
+    } else if (g_output.xPresent) {
+        info.path = "present";
+        info.times = "the X server's Present: where the server drives the display, the kernel's vblank time";
+    } else if (g_output.waitsForRetrace) {
+        info.path = "renderer vsync";
+        info.times = "the program's own clock: SDL's renderer does not say when a frame was shown";
+    } else {
+        info.path = "timer";
+        info.times = "the program's own clock: frames paced by a timer, no display times";
     }
-    timing::NoteOutput(timing::OutputInfo{
-        g_output.mode.width, g_output.mode.height, reportedHz, path, 1e6 / PacingRefreshHz(g_output.refreshHz),
-        g_output.refreshHz != 0 ? "the mode's rate" : "60 Hz assumed: the mode reports no rate"});
+    if (g_measuredPeriodUs > 0) {
+        info.periodUs = g_measuredPeriodUs;
+        info.periodSource = "measured over " + std::to_string(kMeasuredRefreshes) + " refreshes";
+    } else {
+        info.periodUs = 1e6 / PacingRefreshHz(g_output.refreshHz);
+        info.periodSource = g_output.refreshHz != 0 ? "the mode's rate" : "60 Hz assumed: the mode reports no rate";
+    }
+    return info;
 }
 
 }  // namespace
@@ -416,7 +431,7 @@ bool OpenOutput(const DisplayMode& mode, std::string* error) {
         CloseOutput();
         return false;
     }
-    NoteOutputPath(reportedHz);
+    timing::NoteOutput(DescribePath(reportedHz));
     AnnouncePath(fallbackReason);
     return true;
 }

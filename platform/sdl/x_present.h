@@ -26,6 +26,10 @@ void CloseXPresent();
 bool XPresentOpen();
 // Whether frames travel through shared memory (MIT-SHM) rather than the X connection.
 bool XPresentSharesMemory();
+// Whether the X server is Xwayland (it has the XWAYLAND extension or says so in its vendor
+// string). Its Present times are its own estimates, not the display's: it counts refreshes on the
+// compositor's frame callbacks, or on a timer of its own, and stamps them with its own clock.
+bool XPresentOnXwayland();
 
 // The refresh period from the server's own clock: the UST between two refresh counts `refreshes`
 // apart. False when the server does not report refreshes in time.

@@ -122,7 +122,8 @@ bool OpenOutput(const DisplayMode& mode, std::string* error) {
         g_display.refresh = RefreshGrid{g_display.clock.Now(), shown.refreshHz};
     }
     timing::NoteOutput(timing::OutputInfo{shown.width, shown.height, mode.refreshHz, "virtual",
-                                          1e6 / static_cast<double>(shown.refreshHz), "the virtual display's rate"});
+                                          1e6 / static_cast<double>(shown.refreshHz), "the virtual display's rate",
+                                          "the virtual display's own clock"});
     return true;
 }
 

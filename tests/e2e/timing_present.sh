@@ -79,7 +79,7 @@ check_summary() {
 
 # 1. The Present path, 300 frames after the first 30.
 run_logged present 340 || fail present "exit status $?"
-grep -qx "# path: present" "$work/present.csv" || fail present "not presented through X Present"
+grep -q "^# path: present (the X server's Present" "$work/present.csv" || fail present "not presented through X Present"
 grep -q "^ostrivan: presenting through X Present" "$work/present.err" || fail present "the path is not named on standard error"
 period=$(sed -n 's/^# refresh period: \([0-9.]*\) us (measured over 50 refreshes)$/\1/p' "$work/present.csv")
 between "$period" 16333 17000 || fail present "measured refresh period '$period' us is not 16667 within 2 %"
@@ -112,13 +112,13 @@ worst=$(field "$report" max_missed)
 frame=$(echo "$report" | sed -n 's/.* at frame \([0-9]*\)$/\1/p')
 # 300 ms is 18 refreshes; where in a frame the stop lands takes off one or two.
 [ "${worst:-0}" -ge 14 ] || fail stall "no frame missed the stalled refreshes"
-grep -q "worst gap [0-9]* us ($((worst + 1)) refreshes) before frame $frame$" "$work/stall.out" ||
+grep -q "worst gap [0-9]* us ($((worst + 1)) refreshes) before frame $frame; path: present (" "$work/stall.out" ||
     fail stall "the summary's worst gap is not the stalled frame $frame"
 check_summary stall
 
 # 3. The fallback: SDL's renderer, no refresh counts, the run still works.
 run_logged fallback 60 "" OSTRIVAN_X_PRESENT=off || fail fallback "exit status $?"
-grep -Eqx "# path: (timer|renderer vsync)" "$work/fallback.csv" || fail fallback "not presented through the renderer"
+grep -Eq "^# path: (timer|renderer vsync) \(the program's own clock" "$work/fallback.csv" || fail fallback "not presented through the renderer"
 grep -q "X Present is not used: OSTRIVAN_X_PRESENT=off" "$work/fallback.err" || fail fallback "the fallback is not named"
 report=$(awk -f "$check" "$work/fallback.csv") || fail fallback "$report"
 echo "fallback: $report"

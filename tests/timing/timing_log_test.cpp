@@ -17,7 +17,7 @@ namespace {
 
 using ostrivan_test::Lines;
 
-const OutputInfo kPresentOutput{1024, 768, 0, "present", 16666.7, "measured over 50 refreshes"};
+const OutputInfo kPresentOutput{1024, 768, 0, "present", 16666.7, "measured over 50 refreshes", "the server's"};
 
 // Runs rows through a log on a temporary stream and returns what was written.
 std::string Written(TimingLog& log, const std::vector<FrameRow>& rows) {
@@ -60,7 +60,7 @@ TEST(TimingLog, WritesTheHeaderAndOneLinePerFrameWithMissedRefreshesFromTheCount
     const std::vector<std::string> lines = Lines(Written(log, ShownAt({10, 11, 13, 14, 18})));
     const std::vector<std::string> expected = {
         "# mode: 1024x768 0 Hz (the mode reports no rate)",
-        "# path: present",
+        "# path: present (the server's)",
         "# refresh period: 16666.700 us (measured over 50 refreshes)",
         kCsvHeader,
         "0,0,167670,168170,183670,10,171670,copy,0",
@@ -81,7 +81,7 @@ TEST(TimingLog, WritesTheHeaderAndOneLinePerFrameWithMissedRefreshesFromTheCount
     EXPECT_EQ(totals.worstGapFrame, 4u);
     EXPECT_EQ(log.SummaryLine(),
               "timing: 5 frames presented, 4 refreshes missed, refresh period 16667.0 us (sd 0.0 us, 4 steps), "
-              "worst gap 66668 us (4 refreshes) before frame 4");
+              "worst gap 66668 us (4 refreshes) before frame 4; path: present (the server's)");
 }
 
 TEST(TimingLog, PeriodStatisticsComeFromTheServersClockPerRefresh) {
@@ -126,7 +126,7 @@ TEST(TimingLog, ARunWithoutFramesStillHasItsHeaderAndSummary) {
     EXPECT_EQ(std::string(text, length), std::string("# mode: none\n# path: none\n# refresh period: unknown\n") +
                                              kCsvHeader + "\n");
     EXPECT_EQ(log.SummaryLine(), "timing: 0 frames presented, 0 refreshes missed, refresh period unknown (no refresh "
-                                 "times reported), no gap between frames");
+                                 "times reported), no gap between frames; path: none");
 }
 
 TEST(TimingLog, MissedRefreshes) {

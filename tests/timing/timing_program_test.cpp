@@ -66,7 +66,7 @@ TEST(TimingProgram, TheLogIsTheSameFromRunToRunAndMarksAStallAtItsFrame) {
     const std::vector<std::string> lines = Lines(log);
     ASSERT_EQ(lines.size(), 4u + 120u);
     EXPECT_EQ(lines[0], "# mode: 1024x768 60 Hz");
-    EXPECT_EQ(lines[1], "# path: virtual");
+    EXPECT_EQ(lines[1], "# path: virtual (the virtual display's own clock)");
     EXPECT_EQ(lines[2], "# refresh period: 16666.667 us (the virtual display's rate)");
     EXPECT_EQ(lines[3], platform::timing::kCsvHeader);
     std::uint64_t previousMsc = 0;
@@ -87,7 +87,8 @@ TEST(TimingProgram, TheLogIsTheSameFromRunToRunAndMarksAStallAtItsFrame) {
     EXPECT_EQ(Fields(lines[4 + 20])[4], "390000");  // 16667 + 40000 after it was called
     EXPECT_EQ(Lines(first.standardOutput),
               std::vector<std::string>{"timing: 120 frames presented, 2 refreshes missed, refresh period 16666.7 us "
-                                       "(sd 0.5 us, 119 steps), worst gap 50000 us (3 refreshes) before frame 20"});
+                                       "(sd 0.5 us, 119 steps), worst gap 50000 us (3 refreshes) before frame 20; "
+                                       "path: virtual (the virtual display's own clock)"});
 }
 
 TEST(TimingProgram, TimeCodesCountFromTheStartAcrossTheClocksWrapAndLostFramesHaveNoRefresh) {
