@@ -8,6 +8,8 @@ packages=(
   g++ cmake make pkg-config binutils
   libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev
   libxcb1-dev libxcb-present-dev libxcb-shm0-dev
+  # presentation feedback on Wayland: the client library and the protocol's description
+  libwayland-dev wayland-protocols
   libcli11-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # the reader: image and video decoding, geometry, matching
@@ -18,6 +20,8 @@ packages=(
   fonts-liberation2
   # tests: a real X display without hardware, input driving and screenshots, desktop entry checks
   xvfb xauth xdotool x11-apps x11-utils imagemagick desktop-file-utils groff-base ffmpeg
+  # Wayland compositors for the Wayland tests: weston (its X11 and headless backends), and Xwayland
+  weston xwayland
   # the X server's core fonts, which SDL's message box draws its text with
   xfonts-base
   # benchmark peer

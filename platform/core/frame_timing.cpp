@@ -101,6 +101,12 @@ void NoteOutput(const OutputInfo& output) {
     }
 }
 
+void RefineOutput(const std::string& times, double periodUs, const std::string& periodSource) {
+    if (State().enabled) {
+        State().log->RefineOutput(times, periodUs, periodSource);
+    }
+}
+
 std::uint64_t CurrentPresent() { return State().presents == 0 ? 0 : State().presents - 1; }
 
 void FrameShown(std::uint64_t present, const Shown& shown) {

@@ -24,6 +24,9 @@ void NoteClockRead(std::uint32_t ms, std::uint64_t us);
 
 // The backend: the output it presents to and how (the first call after start counts).
 void NoteOutput(const OutputInfo& output);
+// The backend: where the times come from and the refresh period, as the display server said with
+// the first frame (before the log's `#` lines are written; later calls change nothing).
+void RefineOutput(const std::string& times, double periodUs, const std::string& periodSource);
 // The backend: the number of the Present being shown now (valid inside PresentOutput).
 std::uint64_t CurrentPresent();
 // The backend: how the display showed Present number `present`. Every Present must be reported

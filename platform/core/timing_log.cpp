@@ -30,6 +30,9 @@ const char* ModeName(ShownMode mode) {
         return "skip";
     case ShownMode::SuboptimalCopy:
         return "suboptimal-copy";
+    case ShownMode::Discarded:
+        return "discarded";
+    case ShownMode::Feedback:  // named by its flags
     case ShownMode::Unknown:
         break;
     }
@@ -45,6 +48,23 @@ std::uint64_t RefreshesIn(std::uint64_t us, double periodUs) {
 }
 
 }  // namespace
+
+std::string FeedbackFlagsName(std::uint32_t flags) {
+    static const struct {
+        std::uint32_t flag;
+        const char* name;
+    } kNames[] = {{kFeedbackVsync, "vsync"},
+                  {kFeedbackHwClock, "hw_clock"},
+                  {kFeedbackHwCompletion, "hw_completion"},
+                  {kFeedbackZeroCopy, "zero_copy"}};
+    std::string name;
+    for (const auto& entry : kNames) {
+        if ((flags & entry.flag) != 0) {
+            name += (name.empty() ? "" : "+") + std::string(entry.name);
+        }
+    }
+    return name.empty() ? "presented" : name;
+}
 
 std::uint64_t MissedRefreshes(bool haveCounts, std::uint64_t previousMsc, std::uint64_t msc,
                               std::uint64_t previousReturnUs, std::uint64_t returnUs, double periodUs) {
@@ -103,11 +123,15 @@ void TimingLog::SetOutput(const OutputInfo& output) {
     }
 }
 
-bool TimingLog::RefineTimes(const std::string& times) {
+bool TimingLog::RefineOutput(const std::string& times, double periodUs, const std::string& periodSource) {
     if (headerWritten_ || !haveOutput_) {
         return false;
     }
     output_.times = times;
+    if (periodUs > 0) {
+        output_.periodUs = periodUs;
+        output_.periodSource = periodSource;
+    }
     return true;
 }
 
@@ -135,23 +159,44 @@ void TimingLog::Add(const FrameRow& row) {
         WriteHeader();
     }
     const Shown& shown = row.shown;
-    const bool counted = shown.known && havePreviousShown_;
-    const std::uint64_t missed = havePrevious_ ? MissedRefreshes(counted, previousMsc_, shown.msc, previousReturnUs_,
-                                                                 row.returnUs, output_.periodUs)
-                                               : 0;
+    const bool discarded = shown.mode == ShownMode::Discarded;
+    // Against the previous frame shown: by refresh counts where both have one, else by the
+    // display's times; with nothing shown to compare with, by the times Present returned.
+    const bool counted = shown.known && shown.haveMsc && havePreviousShown_ && previousHasMsc_;
+    const bool timed = shown.known && havePreviousShown_ && !counted;
+    std::uint64_t missed = 0;
+    if (discarded) {
+        missed = 1;  // a frame never shown: the refresh it was meant for showed an older one
+    } else if (havePrevious_) {
+        if (counted || timed) {
+            missed = counted ? MissedRefreshes(true, previousMsc_, shown.msc, 0, 0, output_.periodUs)
+                             : MissedRefreshes(false, 0, 0, previousUstUs_, shown.ustUs, output_.periodUs);
+            // Frames discarded in between have counted their refreshes already.
+            missed = missed > discardedSinceShown_ ? missed - discardedSinceShown_ : 0;
+        } else {
+            missed = MissedRefreshes(false, 0, 0, previousReturnUs_, row.returnUs, output_.periodUs);
+        }
+    }
 
     char line[256];
     int length = 0;
+    const std::string mode = shown.mode == ShownMode::Feedback ? FeedbackFlagsName(shown.feedbackFlags)
+                                                               : std::string(ModeName(shown.mode));
     if (shown.known) {
+        char msc[24] = "";
+        if (shown.haveMsc) {
+            std::snprintf(msc, sizeof msc, "%" PRIu64, shown.msc);
+        }
         length = std::snprintf(line, sizeof line,
-                               "%" PRIu32 ",%" PRIu32 ",%" PRIu64 ",%" PRIu64 ",%" PRIu64 ",%" PRIu64 ",%" PRIu64
+                               "%" PRIu32 ",%" PRIu32 ",%" PRIu64 ",%" PRIu64 ",%" PRIu64 ",%s,%" PRIu64
                                ",%s,%" PRIu64 "\n",
-                               row.frame, row.timeCodeMs, row.beginUs, row.callUs, row.returnUs, shown.msc,
-                               shown.ustUs, ModeName(shown.mode), missed);
+                               row.frame, row.timeCodeMs, row.beginUs, row.callUs, row.returnUs, msc,
+                               shown.ustUs, mode.c_str(), missed);
     } else {
         length = std::snprintf(line, sizeof line,
-                               "%" PRIu32 ",%" PRIu32 ",%" PRIu64 ",%" PRIu64 ",%" PRIu64 ",,,,%" PRIu64 "\n", row.frame,
-                               row.timeCodeMs, row.beginUs, row.callUs, row.returnUs, missed);
+                               "%" PRIu32 ",%" PRIu32 ",%" PRIu64 ",%" PRIu64 ",%" PRIu64 ",,,%s,%" PRIu64 "\n",
+                               row.frame, row.timeCodeMs, row.beginUs, row.callUs, row.returnUs,
+                               discarded ? mode.c_str() : "", missed);
     }
     Write(line, static_cast<std::size_t>(length));
     // Once a second the log reaches its file, so a run can be watched (tail -f) and a killed run
@@ -165,13 +210,15 @@ void TimingLog::Add(const FrameRow& row) {
     }
 
     // The gap before this frame: between the refreshes that showed the two where both are known,
-    // else between the returns of their Presents.
-    if (havePrevious_) {
+    // else between the returns of their Presents. A discarded frame has no gap of its own: the
+    // next frame shown measures from the last one shown.
+    if (havePrevious_ && !discarded) {
         std::uint64_t gapUs = 0, gapRefreshes = 0;
-        if (counted) {
+        if (counted || timed) {
             gapUs = shown.ustUs > previousUstUs_ ? shown.ustUs - previousUstUs_ : 0;
-            gapRefreshes = shown.msc > previousMsc_ ? shown.msc - previousMsc_ : 0;
-            if (gapRefreshes != 0) {
+            gapRefreshes = counted ? (shown.msc > previousMsc_ ? shown.msc - previousMsc_ : 0)
+                                   : RefreshesIn(gapUs, output_.periodUs);
+            if (counted && gapRefreshes != 0) {
                 // The refresh period from the server's own clock, per refresh, so a missed
                 // refresh does not count as a long period.
                 const double step = static_cast<double>(gapUs) / static_cast<double>(gapRefreshes);
@@ -193,12 +240,18 @@ void TimingLog::Add(const FrameRow& row) {
     }
     totals_.missed += missed;
     ++totals_.frames;
+    if (discarded) {
+        ++totals_.discarded;
+        ++discardedSinceShown_;
+    }
     havePrevious_ = true;
     previousReturnUs_ = row.returnUs;
     if (shown.known) {
         havePreviousShown_ = true;
+        previousHasMsc_ = shown.haveMsc;
         previousMsc_ = shown.msc;
         previousUstUs_ = shown.ustUs;
+        discardedSinceShown_ = 0;
     }
 }
 
@@ -265,7 +318,7 @@ std::string TimingLog::SummaryLine() const {
         std::snprintf(period, sizeof period, "refresh period %.1f us (sd %.1f us, %" PRIu64 " steps)", s.periodMeanUs,
                       s.periodSdUs, s.periodSteps);
     } else {
-        std::snprintf(period, sizeof period, "refresh period unknown (no refresh times reported)");
+        std::snprintf(period, sizeof period, "refresh period unknown (no refresh counts reported)");
     }
     char gap[160];
     if (s.frames >= 2) {
@@ -274,8 +327,12 @@ std::string TimingLog::SummaryLine() const {
     } else {
         std::snprintf(gap, sizeof gap, "no gap between frames");
     }
-    std::snprintf(line, sizeof line, "timing: %" PRIu64 " frames presented, %" PRIu64 " refreshes missed, %s, %s",
-                  s.frames, s.missed, period, gap);
+    char discarded[64] = "";
+    if (s.discarded != 0) {
+        std::snprintf(discarded, sizeof discarded, " (%" PRIu64 " frames discarded, never shown)", s.discarded);
+    }
+    std::snprintf(line, sizeof line, "timing: %" PRIu64 " frames presented, %" PRIu64 " refreshes missed%s, %s, %s",
+                  s.frames, s.missed, discarded, period, gap);
     // The numbers above mean what the path's times mean: an estimate stays an estimate here too.
     return std::string(line) + "; path: " + (haveOutput_ ? PathLabel(output_) : "none");
 }

@@ -11,8 +11,21 @@
 
 namespace platform::timing {
 
-// How the display server put a frame on the screen.
-enum class ShownMode { Unknown, Copy, Flip, Skip, SuboptimalCopy };
+// How the display server put a frame on the screen: X Present's completion modes; a Wayland
+// compositor's presentation feedback (with its flags); a frame the compositor discarded.
+enum class ShownMode { Unknown, Copy, Flip, Skip, SuboptimalCopy, Feedback, Discarded };
+
+// The flags of a Wayland compositor's presentation feedback (the protocol's own bit values).
+enum FeedbackFlag : std::uint32_t {
+    kFeedbackVsync = 0x1,         // shown at a vertical retrace, without tearing
+    kFeedbackHwClock = 0x2,       // the time came from the display hardware's clock
+    kFeedbackHwCompletion = 0x4,  // the hardware said when it started showing the frame
+    kFeedbackZeroCopy = 0x8,      // the buffer went to the display as it is, not copied
+};
+
+// The flags as the present_mode column writes them: vsync, hw_clock, hw_completion, zero_copy,
+// joined by '+' in that order; "presented" when there are none.
+std::string FeedbackFlagsName(std::uint32_t flags);
 
 // What the display said about one presented frame. known is false where the presentation path
 // does not report refresh counts (SDL's renderer, our own timer) or the frame was not shown.
@@ -21,6 +34,10 @@ struct Shown {
     std::uint64_t msc = 0;    // the refresh count (MSC) of the refresh that showed the frame
     std::uint64_t ustUs = 0;  // that refresh's time (UST), microseconds
     ShownMode mode = ShownMode::Unknown;
+    bool haveMsc = true;      // false: the display has no refresh count, only the time is known
+    std::uint32_t feedbackFlags = 0;  // ShownMode::Feedback: the compositor's FeedbackFlag bits
+    // A frame never shown (ShownMode::Discarded, known false) is written with the mode
+    // "discarded" and counts as one missed refresh.
 };
 
 // One presented frame.
@@ -55,6 +72,7 @@ std::string PathLabel(const OutputInfo& output);
 struct Summary {
     std::uint64_t frames = 0;
     std::uint64_t missed = 0;         // refreshes missed, summed over every frame
+    std::uint64_t discarded = 0;      // frames the compositor discarded (counted in missed too)
     std::uint64_t periodSteps = 0;    // UST steps the period statistics are made of
     double periodMeanUs = 0;
     double periodSdUs = 0;
@@ -83,9 +101,10 @@ public:
     // The output the frames go to; the `#` lines are written with the first frame (or at Close).
     // The first output counts.
     void SetOutput(const OutputInfo& output);
-    // Says more exactly where the times come from (what the display server reported with the
-    // first frame), as long as the `#` lines are not written yet; false once they are.
-    bool RefineTimes(const std::string& times);
+    // Says more exactly where the times come from and the refresh period (what the display
+    // server reported with the first frame), as long as the `#` lines are not written yet; false
+    // once they are. A periodUs of 0 keeps the period.
+    bool RefineOutput(const std::string& times, double periodUs, const std::string& periodSource);
     // Appends one frame and counts it. Frames come in the order they were presented.
     void Add(const FrameRow& row);
     // Writes everything still buffered and closes the file. Returns false when some of the log
@@ -117,6 +136,8 @@ private:
     bool havePrevious_ = false;
     std::uint64_t previousReturnUs_ = 0;
     bool havePreviousShown_ = false;
+    bool previousHasMsc_ = false;
+    std::uint64_t discardedSinceShown_ = 0;  // frames discarded since the previous frame shown
     std::uint64_t previousMsc_ = 0;
     std::uint64_t previousUstUs_ = 0;
 

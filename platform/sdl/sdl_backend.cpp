@@ -3,6 +3,7 @@
 // text input) the core passes through.
 #include "platform/sdl/sdl_backend.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -10,6 +11,7 @@
 
 #include "platform/core/error_line.h"
 #include "platform/sdl/sdl_internal.h"
+#include "platform/sdl/wayland_seat.h"
 #include "platform/virtual/failure_injection.h"
 #include "platform/virtual/settings.h"
 
@@ -55,16 +57,30 @@ void SetStartHints() {
 bool WaylandFindable() {
     const char* display = std::getenv("WAYLAND_DISPLAY");
     const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
-    return (display != nullptr && display[0] == '/') || (runtimeDir != nullptr && runtimeDir[0] != '\0');
+    if (display == nullptr || display[0] == '\0') {
+        return false;
+    }
+    return display[0] == '/' || (runtimeDir != nullptr && runtimeDir[0] != '\0');
 }
 
-void ChooseVideoDrivers() {
-    // Left to SDL unless a Wayland compositor cannot be found: then libwayland would only print a
-    // complaint on standard error. offscreen and dummy are not asked for either: they show nothing.
-    const char* chosen = std::getenv("SDL_VIDEODRIVER");
-    if ((chosen == nullptr || chosen[0] == '\0') && !WaylandFindable()) {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm");
+// Asks SDL for the drivers the session calls for; false (with the reason kept) when none of the
+// drivers the user named can start.
+bool ChooseVideoDrivers() {
+    const DriverChoice choice = ChooseDrivers(std::getenv("SDL_VIDEODRIVER"), WaylandFindable(), CheckWaylandSeat);
+    if (!choice.note.empty()) {
+        std::fprintf(stderr, "ostrivan: %s\n", choice.note.c_str());
+        std::fflush(stderr);
     }
+    if (choice.noneLeft) {
+        g_video.noDisplayReason = "no display: " + choice.note;
+        return false;
+    }
+    if (!choice.drivers.empty()) {
+        // SDL reads SDL_VIDEODRIVER as this hint: only an override replaces the user's own.
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, choice.drivers.c_str(),
+                                choice.override ? SDL_HINT_OVERRIDE : SDL_HINT_NORMAL);
+    }
+    return true;
 }
 
 bool Init(std::string* error) {
@@ -79,7 +95,9 @@ bool Init(std::string* error) {
         return false;
     }
     SetStartHints();
-    ChooseVideoDrivers();
+    if (!ChooseVideoDrivers()) {
+        return true;
+    }
     // No display is not a settings error: the backend starts without one and HasDisplay says so,
     // so Direct3DCreate9 fails and message boxes fall back to standard error.
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {

@@ -11,6 +11,9 @@
 
 #include "platform/core/backend.h"
 
+struct wl_display;
+struct wl_surface;
+
 namespace platform::sdl {
 
 // ---- sdl_backend.cpp ----
@@ -50,6 +53,12 @@ void OnDisplaysChanged(bool removed);
 
 // The X window (XID) an SDL window is drawn in; 0 when SDL does not run on X11.
 std::uint32_t XWindowOf(SDL_Window* window);
+
+// ---- sdl_wayland_window.cpp ----
+
+// The compositor connection and the wl_surface an SDL window is drawn on; false when SDL does not
+// run on Wayland.
+bool WaylandSurfaceOf(SDL_Window* window, wl_display** display, wl_surface** surface);
 
 // ---- sdl_dialog_window.cpp ----
 

@@ -16,6 +16,7 @@
 #include "platform/core/resource_data.h"
 #include "platform/sdl/retrace_grid.h"
 #include "platform/sdl/sdl_internal.h"
+#include "platform/sdl/wayland_feedback.h"
 #include "platform/sdl/x_present.h"
 #include "platform/user32.h"
 #include "resources/resource_ids.h"
@@ -42,6 +43,7 @@ struct Output {
     bool focusLost = false;         // focus went elsewhere and has not come back
     bool waitsForRetrace = false;   // the renderer's present waits for a real retrace
     bool xPresent = false;          // frames go through the X Present extension, not the renderer
+    bool wayland = false;           // frames go onto the Wayland surface with presentation feedback
     std::uint64_t measureStartNs = 0;  // the first present after (re)opening, to check the claim above
     std::uint64_t measuredFrames = 0;
 };
@@ -301,20 +303,66 @@ bool PresentThroughX(const std::uint16_t* pixels, int width, int height, int pit
     return !g_output.lost;
 }
 
+// ---- The Wayland path ----
+
+bool OnWayland() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && std::strcmp(driver, "wayland") == 0;
+}
+
+// Starts presenting onto the output window's Wayland surface; false with *reason where it cannot.
+bool StartWayland(std::string* reason) {
+    wl_display* display = nullptr;
+    wl_surface* surface = nullptr;
+    if (!WaylandSurfaceOf(g_output.window, &display, &surface)) {
+        *reason = "the output window has no Wayland surface";
+        return false;
+    }
+    if (!OpenWaylandFeedback(display, surface, static_cast<int>(g_output.mode.width),
+                             static_cast<int>(g_output.mode.height), reason)) {
+        return false;
+    }
+    g_output.wayland = true;
+    g_grid = StartRetraceGrid(MonotonicNs(), g_output.refreshHz);
+    return true;
+}
+
+// Shows one frame on the Wayland surface; false when the output is lost. Every frame is reported
+// to the timing log by the compositor's feedback, or as unknown where none can come.
+bool PresentThroughWayland(const std::uint16_t* pixels, int width, int height, int pitch) {
+    if (g_output.lost || pixels == nullptr) {
+        timing::FrameShown(timing::CurrentPresent(), timing::Shown{});
+        WaitOneSimulatedRetrace();
+        return !g_output.lost;
+    }
+    if (!PresentWaylandFrame(pixels, width, height, pitch, timing::CurrentPresent())) {
+        // The compositor connection broke: Reset takes the output back through SDL's renderer.
+        CloseWaylandFeedback();
+        g_output.wayland = false;
+        g_output.lost = true;
+        return false;
+    }
+    return !g_output.lost;
+}
+
 // Says once, on standard error, which way frames reach the screen.
 void AnnouncePath(const std::string& fallbackReason) {
     if (g_pathAnnounced) {
         return;
     }
     g_pathAnnounced = true;
-    if (g_output.xPresent) {
+    if (g_output.wayland) {
+        std::fprintf(stderr, "ostrivan: presenting through Wayland (shared memory), paced by the compositor's frame "
+                             "callbacks, times from its presentation feedback\n");
+    } else if (g_output.xPresent) {
         std::fprintf(stderr, "ostrivan: presenting through X Present%s (%s), paced by the display's refresh%s\n",
                      XPresentOnXwayland() ? " on Xwayland" : "",
                      XPresentSharesMemory() ? "shared memory" : "over the connection",
                      XPresentOnXwayland() ? "; its times are Xwayland's estimates, not the display's" : "");
     } else {
-        std::fprintf(stderr, "ostrivan: presenting through SDL's renderer (%s): X Present is not used: %s\n",
-                     g_output.waitsForRetrace ? "renderer vsync" : "paced by a timer", fallbackReason.c_str());
+        std::fprintf(stderr, "ostrivan: presenting through SDL's renderer (%s): %s is not used: %s\n",
+                     g_output.waitsForRetrace ? "renderer vsync" : "paced by a timer",
+                     OnWayland() ? "Wayland presentation feedback" : "X Present", fallbackReason.c_str());
     }
     std::fflush(stderr);
 }
@@ -364,7 +412,10 @@ bool PresentThroughRenderer(const std::uint16_t* pixels, int width, int height, 
 // How this output presents, for the timing log: the path, and where its times come from.
 timing::OutputInfo DescribePath(unsigned reportedHz) {
     timing::OutputInfo info{g_output.mode.width, g_output.mode.height, reportedHz, "", 0, "", ""};
-    if (g_output.xPresent && XPresentOnXwayland()) {
+    if (g_output.wayland) {
+        info.path = "wayland-feedback";
+        info.times = WaylandTimesLabel();  // made more exact with the first frame's feedback
+    } else if (g_output.xPresent && XPresentOnXwayland()) {
         info.path = "xwayland-present";
         info.times = "estimates, not the display's: Xwayland counts refreshes on the compositor's frame callbacks "
                      "or a timer of its own and stamps them with its own clock";
@@ -427,7 +478,8 @@ bool OpenOutput(const DisplayMode& mode, std::string* error) {
     }
     const unsigned reportedHz = g_output.refreshHz;
     std::string fallbackReason;
-    if (!StartXPresent(&fallbackReason) && !CreateRenderer(error)) {
+    const bool started = OnWayland() ? StartWayland(&fallbackReason) : StartXPresent(&fallbackReason);
+    if (!started && !CreateRenderer(error)) {
         CloseOutput();
         return false;
     }
@@ -437,6 +489,7 @@ bool OpenOutput(const DisplayMode& mode, std::string* error) {
 }
 
 void CloseOutput() {
+    CloseWaylandFeedback();  // before SDL destroys the surface it draws on
     CloseXPresent();
     DestroyRenderer();
     if (g_output.window != nullptr) {
@@ -447,6 +500,9 @@ void CloseOutput() {
 }
 
 bool PresentOutput(const std::uint16_t* pixels, int width, int height, int pitch) {
+    if (g_output.wayland) {
+        return PresentThroughWayland(pixels, width, height, pitch);  // reports each frame as the compositor does
+    }
     if (g_output.xPresent) {
         return PresentThroughX(pixels, width, height, pitch);  // reports each frame as the server does
     }
@@ -476,8 +532,8 @@ bool ReopenOutput() {
     }
     SDL_Rect area{};
     std::string error;
-    if (g_output.xPresent) {
-        // The window and its pixmaps stay; only the screen is taken back.
+    if (g_output.xPresent || g_output.wayland) {
+        // The window and its pixmaps (or buffers) stay; only the screen is taken back.
         if (!PlaceOutput(g_output.mode, &g_output.placement, &area) || !TakeOverScreen(area, &error)) {
             return false;
         }
@@ -496,6 +552,12 @@ bool ReopenOutput() {
 }
 
 std::string DescribeOutput() {
+    if (g_output.wayland) {
+        return "Wayland with presentation feedback, paced by the compositor's frame callbacks" +
+               (WaylandRefreshPeriodUs() > 0 ? " (refresh " + std::to_string(std::lround(WaylandRefreshPeriodUs())) +
+                                                   " us as the compositor reports it)"
+                                             : std::string());
+    }
     if (g_output.xPresent) {
         const char* placements[] = {"desktop", "mode switch", "span"};
         return std::string("X Present ") + (XPresentSharesMemory() ? "through shared memory" : "over the connection") +

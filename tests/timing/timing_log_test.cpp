@@ -114,6 +114,59 @@ TEST(TimingLog, WithoutRefreshCountsTheColumnsStayEmptyAndMissedComesFromReturnT
     EXPECT_NE(log.SummaryLine().find("refresh period unknown"), std::string::npos) << log.SummaryLine();
 }
 
+// A compositor's feedback: the flags name the mode; a discarded frame (never shown) counts one
+// missed refresh, and the frame shown after it does not count that refresh again.
+TEST(TimingLog, DiscardedFramesCountAsMissedOnceAndFeedbackFlagsNameTheMode) {
+    TimingLog log;
+    std::vector<FrameRow> rows = ShownAt({10, 11, 0, 12, 0, 0, 16, 17});
+    for (FrameRow& row : rows) {
+        row.shown.mode = ShownMode::Feedback;
+        row.shown.feedbackFlags = kFeedbackVsync | kFeedbackHwClock;
+    }
+    rows[1].shown.feedbackFlags = 0;
+    rows[3].shown.feedbackFlags = kFeedbackVsync | kFeedbackHwClock | kFeedbackHwCompletion | kFeedbackZeroCopy;
+    for (const std::size_t discarded : {2u, 4u, 5u}) {
+        rows[discarded].shown = Shown{false, 0, 0, ShownMode::Discarded};
+    }
+    const std::vector<std::string> lines = Lines(Written(log, rows));
+    ASSERT_EQ(lines.size(), 12u);
+    // Committed twice in one refresh: frame 2 discarded, frame 3 on the next refresh after 1.
+    EXPECT_EQ(lines[5], "1,16,184337,184837,200337,11,188337,presented,0");
+    EXPECT_EQ(lines[6], "2,32,1000,1500,17000,,,discarded,1");
+    EXPECT_EQ(lines[7], "3,48,201004,201504,217004,12,205004,vsync+hw_clock+hw_completion+zero_copy,0");
+    // Two discarded, then a frame four refreshes on: three refreshes showed frame 3 again, two of
+    // them already counted by the discarded frames.
+    EXPECT_EQ(lines[8], "4,64,1000,1500,17000,,,discarded,1");
+    EXPECT_EQ(lines[10], "6,96,267672,268172,283672,16,271672,vsync+hw_clock,1");
+    EXPECT_EQ(lines[11], "7,112,284339,284839,300339,17,288339,vsync+hw_clock,0");
+    const Summary totals = log.Totals();
+    EXPECT_EQ(totals.frames, 8u);
+    EXPECT_EQ(totals.discarded, 3u);
+    EXPECT_EQ(totals.missed, 4u);
+    EXPECT_EQ(totals.worstGapRefreshes, 4u);
+    EXPECT_EQ(totals.worstGapFrame, 6u);
+    EXPECT_NE(log.SummaryLine().find("4 refreshes missed (3 frames discarded, never shown)"), std::string::npos)
+        << log.SummaryLine();
+}
+
+// Without refresh counts (a compositor that has none), missed refreshes come from the display's
+// own times and the msc column stays empty.
+TEST(TimingLog, FeedbackWithoutRefreshCountsMeasuresMissedRefreshesByTheDisplaysTimes) {
+    TimingLog log;
+    std::vector<FrameRow> rows = ShownAt({1, 2, 4, 5});
+    for (FrameRow& row : rows) {
+        row.shown.mode = ShownMode::Feedback;
+        row.shown.haveMsc = false;
+    }
+    const std::vector<std::string> lines = Lines(Written(log, rows));
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[4], "0,0,17667,18167,33667,,21667,presented,0");
+    EXPECT_EQ(lines[6], "2,32,67668,68168,83668,,71668,presented,1");
+    EXPECT_EQ(log.Totals().missed, 1u);
+    EXPECT_EQ(log.Totals().worstGapRefreshes, 2u);
+    EXPECT_EQ(log.Totals().periodSteps, 0u);
+}
+
 TEST(TimingLog, ARunWithoutFramesStillHasItsHeaderAndSummary) {
     TimingLog log;
     std::FILE* file = std::tmpfile();
@@ -126,7 +179,7 @@ TEST(TimingLog, ARunWithoutFramesStillHasItsHeaderAndSummary) {
     EXPECT_EQ(std::string(text, length), std::string("# mode: none\n# path: none\n# refresh period: unknown\n") +
                                              kCsvHeader + "\n");
     EXPECT_EQ(log.SummaryLine(), "timing: 0 frames presented, 0 refreshes missed, refresh period unknown (no refresh "
-                                 "times reported), no gap between frames; path: none");
+                                 "counts reported), no gap between frames; path: none");
 }
 
 TEST(TimingLog, MissedRefreshes) {
