@@ -355,10 +355,11 @@ void AnnouncePath(const std::string& fallbackReason) {
         std::fprintf(stderr, "ostrivan: presenting through Wayland (shared memory), paced by the compositor's frame "
                              "callbacks, times from its presentation feedback\n");
     } else if (g_output.xPresent) {
-        std::fprintf(stderr, "ostrivan: presenting through X Present%s (%s), paced by the display's refresh%s\n",
+        std::fprintf(stderr, "ostrivan: presenting through X Present%s (%s), paced by %s\n",
                      XPresentOnXwayland() ? " on Xwayland" : "",
                      XPresentSharesMemory() ? "shared memory" : "over the connection",
-                     XPresentOnXwayland() ? "; its times are Xwayland's estimates, not the display's" : "");
+                     XPresentOnXwayland() ? "Xwayland's refresh; its times are Xwayland's estimates, not the display's"
+                                          : "the display's refresh");
     } else {
         std::fprintf(stderr, "ostrivan: presenting through SDL's renderer (%s): %s is not used: %s\n",
                      g_output.waitsForRetrace ? "renderer vsync" : "paced by a timer",

@@ -20,6 +20,7 @@
 
 #include "platform/core/frame_timing.h"
 #include "platform/sdl/sdl_internal.h"
+#include "platform/sdl/x_server_kind.h"
 
 namespace platform::sdl {
 
@@ -160,18 +161,6 @@ bool WaitUntil(Done done, int timeoutMs) {
         pollfd watch{xcb_get_file_descriptor(g_x.connection), POLLIN, 0};
         poll(&watch, 1, static_cast<int>((deadline - now) / 1'000'000) + 1);
     }
-}
-
-// Xwayland names itself through its own extension; older versions only in the vendor string.
-bool ServerIsXwayland(xcb_connection_t* c) {
-    static const char kExtension[] = "XWAYLAND";
-    xcb_query_extension_reply_t* reply =
-        xcb_query_extension_reply(c, xcb_query_extension(c, sizeof kExtension - 1, kExtension), nullptr);
-    const bool extension = reply != nullptr && reply->present != 0;
-    std::free(reply);
-    const xcb_setup_t* setup = xcb_get_setup(c);
-    const std::string vendor(xcb_setup_vendor(setup), static_cast<std::size_t>(xcb_setup_vendor_length(setup)));
-    return extension || vendor.find("Xwayland") != std::string::npos;
 }
 
 // ---- The window's pixel format ----
@@ -355,7 +344,7 @@ bool OpenXPresent(std::uint32_t window, int width, int height, std::string* reas
         return false;
     }
     g_x.presentOpcode = present->major_opcode;
-    g_x.xwayland = ServerIsXwayland(c);
+    g_x.xwayland = XServerIsXwayland(c);
     g_x.window = window;
     g_x.width = width;
     g_x.height = height;

@@ -26,8 +26,7 @@ void CloseXPresent();
 bool XPresentOpen();
 // Whether frames travel through shared memory (MIT-SHM) rather than the X connection.
 bool XPresentSharesMemory();
-// Whether the X server is Xwayland (it has the XWAYLAND extension or says so in its vendor
-// string). Its Present times are its own estimates, not the display's: it counts refreshes on the
+// Whether the X server is Xwayland (see x_server_kind.h). Its Present times are its own estimates, not the display's: it counts refreshes on the
 // compositor's frame callbacks, or on a timer of its own, and stamps them with its own clock.
 bool XPresentOnXwayland();
 
