@@ -153,7 +153,12 @@ Finding ReadClockDial(const ScreenView& view, const cv::Mat& overview, const Opt
             reddish += (p[2] > p[1] + 0.12 * white && p[2] > p[0] + 0.12 * white) ? 1 : 0;
         }
     }
-    finding.warning = reddish > static_cast<int>(0.05 * row.total());
+    const auto warning = SeeWarning(view, font, {cx - 3.5 * m.advance, static_cast<double>(y0 + 2 * step)},
+                                    reddish > static_cast<int>(0.05 * row.total()));
+    if (!warning) {
+        return Finding::Refused("the fourth row is neither clearly \"Warning\" nor clearly without it");
+    }
+    finding.warning = *warning;
     return finding;
 }
 

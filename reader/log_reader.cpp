@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include "reader/pattern_readers.h"
@@ -68,18 +69,42 @@ Finding ReadFrameLog(const ScreenView& view, const Options& options) {
     }
 
     auto at = [&](int line) { return state[static_cast<std::size_t>((line + 60) % 60)]; };
+    auto levelAt = [&](int line) { return (ink[static_cast<std::size_t>((line + 60) % 60)] - emptiest) / (fullest - emptiest); };
     if (partial) {
-        // A line half written is the next frame's line seen during the same exposure.
+        // A frame writes the line below its newest and empties the line 30 further on, so an
+        // exposure over frames n and n + 1 shows the line below n's newest half written, with
+        // only empty lines after it, and (once the ring is full) the line 30 on half emptied:
+        // the two shares add up to one whole line. Anything else half inked is not two frames
+        // but a picture the reader cannot tell lines apart in, and states nothing.
+        int below = -1, places = 0;
+        for (int line = 0; line < 60; ++line) {
+            if (at(line) == LineState::Partial && at(line - 1) == LineState::Full && at(line + 1) == LineState::Empty) {
+                below = line;
+                ++places;
+            }
+        }
+        bool shaped = places == 1;
+        for (int line = 0; line < 60 && shaped; ++line) {
+            if (at(line) == LineState::Partial && line != below) {
+                // The half-emptied oldest line: its share and the new line's add up to one.
+                shaped = (line + 60 - below) % 60 == 30 && std::abs(levelAt(line) + levelAt(below) - 1.0) < 0.3;
+            }
+        }
+        if (!shaped) {
+            return Finding::Refused("log lines neither whole nor empty where no frame writes them");
+        }
         Finding blended;
         blended.status = Status::Blended;
         blended.reason = "a log line half written: two frames exposed together";
-        for (int line = 0; line < 60; ++line) {
-            if (at(line) == LineState::Full && at(line + 1) == LineState::Partial) {
-                if (const auto counter = ReadCounter(view, layout, line, options)) {
-                    if ((static_cast<unsigned>(line) + 100000u - *counter) % 20u == 0) {
-                        blended.blendedFirst = counter;
-                    }
-                }
+        // The pair is named only when the last whole line's counter fits its place and the
+        // line above it counts one less.
+        const int last = (below + 59) % 60;
+        if (at(last - 1) == LineState::Full) {
+            const auto counter = ReadCounter(view, layout, last, options);
+            const auto before = ReadCounter(view, layout, (last + 59) % 60, options);
+            if (counter && before && (static_cast<unsigned>(last) + 100000u - *counter) % 20u == 0 &&
+                (*before + 1u) % 100000u == *counter) {
+                blended.blendedFirst = counter;
             }
         }
         return blended;
@@ -164,7 +189,15 @@ Finding ReadFrameLog(const ScreenView& view, const Options& options) {
             reddish += (p[2] > p[1] + 40 && p[2] > p[0] + 40) ? 1 : 0;
         }
     }
-    finding.warning = reddish > static_cast<int>(0.04 * centre.total());
+    // Drawn centred in the warning font, half the log's rows high, with the face's own widths.
+    const FontSize warningFont{height / 15, 0};
+    const FontMetrics warningMetrics = MeasureFont(warningFont);
+    const cv::Point2d warningAt(layout.width / 2 - 7 * warningMetrics.advance / 2, height / 2 - warningMetrics.cellHeight / 2);
+    const auto warning = SeeWarning(view, warningFont, warningAt, reddish > static_cast<int>(0.04 * centre.total()));
+    if (!warning) {
+        return Finding::Refused("the centre is neither clearly \"Warning\" nor clearly without it");
+    }
+    finding.warning = *warning;
     return finding;
 }
 

@@ -38,6 +38,11 @@ Finding ReadMovingBars(const ScreenView& view, const cv::Mat& overviewBgr, const
 // Shared by the readers.
 // Whether every digit of a line was read with confidence.
 bool Confident(const LineRead& line, const Options& options);
+// Whether a screen shows "Warning" where the pattern writes it, in `font` with its cell's
+// top-left at `topLeft`. Told two independent ways: `reddish`, whether the place holds the
+// warning's colour, and the shape of the red there matched against the word's glyphs at the
+// screen's own scale. True or false only when both agree; nothing when they do not.
+std::optional<bool> SeeWarning(const ScreenView& view, const FontSize& font, const cv::Point2d& topLeft, bool reddish);
 // "HH:MM:SS.mmm" to milliseconds; nothing for a text that no time code can be.
 std::optional<unsigned> ParseTimeCode(const std::string& text);
 // "%.1f" text (digits, a point, one digit) to tenths.

@@ -64,6 +64,53 @@ void NamePositions(std::vector<DisplayReading>* displays) {
     }
 }
 
+// Displays of one picture show frames of one run, so between any two the time codes differ by
+// about as many frame periods as the counters differ by frames. A screen torn by scan-out (its
+// counter from one frame, its time code from the next) breaks that by a whole period, which no
+// check within one screen can see when the lit tick or the band sits above the tear. Both
+// displays of a pair that disagrees are refused: which of them is torn cannot be told.
+void CheckAgainstEachOther(std::vector<DisplayReading>* displays) {
+    constexpr long kTimeCodeWrap = 100L * 3600L * 1000L, kCounterWrap = 100000L;
+    auto shortWay = [](long difference, long wrap) {
+        difference = ((difference % wrap) + wrap) % wrap;
+        return difference > wrap / 2 ? difference - wrap : difference;
+    };
+    std::vector<bool> torn(displays->size(), false);
+    for (std::size_t i = 0; i < displays->size(); ++i) {
+        for (std::size_t j = i + 1; j < displays->size(); ++j) {
+            const DisplayReading &a = (*displays)[i], &b = (*displays)[j];
+            if (a.status != Status::Read || b.status != Status::Read) {
+                continue;
+            }
+            // The period from the rate the displays print; before the first rate is measured
+            // there is none to check against.
+            const unsigned tenths = std::max(a.fpsTenths.value_or(0), b.fpsTenths.value_or(0));
+            if (tenths == 0) {
+                continue;
+            }
+            const double period = 10000.0 / tenths;
+            const long frames = shortWay(static_cast<long>(*a.counter) - static_cast<long>(*b.counter), kCounterWrap);
+            const long ms = shortWay(static_cast<long>(*a.timeMs) - static_cast<long>(*b.timeMs), kTimeCodeWrap);
+            if (std::abs(static_cast<double>(ms) - static_cast<double>(frames) * period) > 0.5 * period) {
+                torn[i] = torn[j] = true;
+            }
+        }
+    }
+    for (std::size_t i = 0; i < displays->size(); ++i) {
+        if (torn[i]) {
+            DisplayReading& display = (*displays)[i];
+            display.status = Status::Unreadable;
+            display.reason = "counter and time code disagree with the other display's by a frame (a screen torn between "
+                             "two frames)";
+            display.counter.reset();
+            display.timeMs.reset();
+            display.fpsTenths.reset();
+            display.warning = false;
+            display.screenSize = {};
+        }
+    }
+}
+
 // What the screen shows when it is `size` pixels large; `overview` is the whole screen, upright.
 Finding ReadAtSize(const cv::Mat& bgr, const std::array<cv::Point2f, 4>& corners, Pattern pattern,
                    const cv::Mat& overview, cv::Size size, const Options& options) {
@@ -166,6 +213,7 @@ std::vector<DisplayReading> ReadDisplays(const cv::Mat& picture, const Options& 
         }
         displays.push_back(ReadScreen(picture, screen.corners, options));
     }
+    CheckAgainstEachOther(&displays);
     NamePositions(&displays);
     return displays;
 }
@@ -198,6 +246,10 @@ std::optional<std::vector<DisplayReading>> ReadDisplaysNear(const cv::Mat& pictu
         if (displays.back().status != Status::Read) {
             return std::nullopt;
         }
+    }
+    CheckAgainstEachOther(&displays);
+    if (std::any_of(displays.begin(), displays.end(), [](const DisplayReading& d) { return d.status != Status::Read; })) {
+        return std::nullopt;
     }
     NamePositions(&displays);
     return displays;

@@ -9,6 +9,21 @@ bool Confident(const LineRead& line, const Options& options) {
     return line.worstDigit >= options.minDigitScore && line.worstMargin >= options.minDigitMargin;
 }
 
+std::optional<bool> SeeWarning(const ScreenView& view, const FontSize& font, const cv::Point2d& topLeft, bool reddish) {
+    // The word's red letters match their glyphs far above this; colour fringes along white or
+    // black text (a lens's chromatic aberration, moiré, a codec's chroma) follow other shapes
+    // and stay far below it.
+    constexpr double kShapeSeen = 0.5, kShapeAbsent = 0.3;
+    const double shape = WordScore(view, Ink::Red, font, topLeft, "Warning");
+    if (reddish && shape >= kShapeSeen) {
+        return true;
+    }
+    if (!reddish && shape < kShapeAbsent) {
+        return false;
+    }
+    return std::nullopt;
+}
+
 std::optional<unsigned> ParseTimeCode(const std::string& text) {
     if (text.size() != 12 || text[2] != ':' || text[5] != ':' || text[8] != '.') {
         return std::nullopt;

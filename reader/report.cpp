@@ -37,9 +37,55 @@ std::string DescribeDisplay(const DisplayReading& d) {
 
 }  // namespace
 
+namespace {
+
+// The length of the well-formed UTF-8 sequence starting at `at` (shortest form, no surrogate
+// halves, at most U+10FFFF), or 0 when the bytes there are not one.
+std::size_t Utf8Length(const std::string& text, std::size_t at) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[at + k]); };
+    const unsigned char lead = byte(0);
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xbf;  // the range of the second byte
+    if (lead >= 0xc2 && lead <= 0xdf) {
+        length = 2;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+        length = 3;
+        low = lead == 0xe0 ? 0xa0 : 0x80;
+        high = lead == 0xed ? 0x9f : 0xbf;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+        length = 4;
+        low = lead == 0xf0 ? 0x90 : 0x80;
+        high = lead == 0xf4 ? 0x8f : 0xbf;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size() || byte(1) < low || byte(1) > high) {
+        return 0;
+    }
+    for (std::size_t k = 2; k < length; ++k) {
+        if (byte(k) < 0x80 || byte(k) > 0xbf) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+}  // namespace
+
 std::string JsonString(const std::string& text) {
     std::string out = "\"";
-    for (const unsigned char c : text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[at]);
+        if (c >= 0x80) {
+            // JSON is UTF-8: a name's characters go out as they are. A byte that is not part of
+            // a UTF-8 character (a name from an older system's code page) is escaped as the
+            // Latin-1 character of its value, so the document stays valid and the name readable.
+            if (const std::size_t length = Utf8Length(text, at)) {
+                out.append(text, at, length);
+                at += length;
+                continue;
+            }
+        }
         switch (c) {
             case '"':
                 out += "\\\"";
@@ -55,7 +101,6 @@ std::string JsonString(const std::string& text) {
                 break;
             default:
                 if (c < 0x20 || c >= 0x7f) {
-                    // Bytes outside printable ASCII are escaped one by one, so any name stays valid JSON.
                     char escaped[8];
                     std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
                     out += escaped;
@@ -63,6 +108,7 @@ std::string JsonString(const std::string& text) {
                     out += static_cast<char>(c);
                 }
         }
+        ++at;
     }
     return out + "\"";
 }

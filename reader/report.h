@@ -32,7 +32,8 @@ private:
     std::vector<std::string> errors_;
 };
 
-// A JSON string literal for any bytes (file names may hold anything).
+// A JSON string literal for any bytes (file names may hold anything): UTF-8 characters as they
+// are, other bytes escaped one by one.
 std::string JsonString(const std::string& text);
 // A CSV field, quoted when it must be.
 std::string CsvField(const std::string& text);

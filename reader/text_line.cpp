@@ -53,6 +53,15 @@ cv::Mat InkSample(const ScreenView& view, Ink ink, const cv::Rect2d& area, const
         brightest.convertTo(result, CV_32F, 1.0 / 255.0);
         return result;
     }
+    if (ink == Ink::Red) {
+        // White, black and blue grounds and the log's black text all have red at or below
+        // another channel; only the warning's letters stand above. Matching is normalised, so
+        // how far above does not matter, only where.
+        cv::Mat red, other = cv::max(channels[0], channels[1]);
+        cv::subtract(channels[2], other, red);  // saturates at 0
+        red.convertTo(result, CV_32F, 1.0 / 255.0);
+        return result;
+    }
     // Every ground the dark text stands on is full in its brightest channel: white, red, green,
     // blue, and their mixes at the bars' edges with white. Where a soft picture mixes two bars,
     // red with green say, neither channel is full, but the two add up to full; the channels

@@ -14,6 +14,7 @@ namespace reader {
 enum class Ink {
     DarkOnLight,  // black text on white or on the bars
     LightOnDark,  // white text on the dial's blue
+    Red,          // the dark-red "Warning": red above both other channels, whatever the ground
 };
 
 struct TextLine {

@@ -111,6 +111,27 @@ TEST(Report, RecordsForScripts) {
     EXPECT_EQ(json.substr(json.size() - 3), "}}\n");
 }
 
+// File names are UTF-8 on any current system: their characters come back as they are. Bytes
+// that are no UTF-8 character (a stray Latin-1 byte, a cut-off sequence, an overlong form, a
+// surrogate half) still give valid JSON, each escaped on its own.
+TEST(Report, JsonNamesKeepTheirCharacters) {
+    const struct {
+        std::string name, json;
+    } cases[] = {
+        {"photo.jpg", "\"photo.jpg\""},
+        {"\xc3\xa9t\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x93\xb7.jpg", "\"\xc3\xa9t\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x93\xb7.jpg\""},
+        {"caf\xe9.png", "\"caf\\u00e9.png\""},
+        {"cut\xe6\x97", "\"cut\\u00e6\\u0097\""},
+        {"over\xc0\xaf", "\"over\\u00c0\\u00af\""},
+        {"half\xed\xa0\x80", "\"half\\u00ed\\u00a0\\u0080\""},
+        {"beyond\xf4\x90\x80\x80", "\"beyond\\u00f4\\u0090\\u0080\\u0080\""},
+        {"tab\tdel\x7f\"q\"", "\"tab\\tdel\\u007f\\\"q\\\"\""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(reader::JsonString(c.name), c.json);
+    }
+}
+
 TEST(Report, OneLinePerPictureForPeople) {
     const std::string text = Captured([&](std::FILE* out) {
         reader::Report report(reader::ReportFormat::Text, out);

@@ -56,6 +56,57 @@ cv::Point2f Project(const Display& display, const Camera& camera, double u, doub
                        static_cast<float>(focal * point[1] / point[2] + principal.y));
 }
 
+// Glare, vignetting and white balance change the light; barrel distortion and chromatic
+// aberration move it, red and blue apart from green.
+void ApplyLensAndLight(const Camera& camera, cv::Mat* picture) {
+    const bool light = camera.glare > 0 || camera.vignetting > 0 || camera.whiteBalance != cv::Scalar(1.0, 1.0, 1.0);
+    const bool moved = camera.barrel != 0 || camera.chromaticShift != 0;
+    if (!light && !moved) {
+        return;
+    }
+    const cv::Size size = picture->size();
+    const double cx = size.width / 2.0, cy = size.height / 2.0, half = std::hypot(cx, cy);
+    if (light) {
+        cv::Mat wide;
+        picture->convertTo(wide, CV_32FC3);
+        const double glareRadius = 0.25 * size.width;
+        for (int y = 0; y < size.height; ++y) {
+            cv::Vec3f* row = wide.ptr<cv::Vec3f>(y);
+            for (int x = 0; x < size.width; ++x) {
+                const double r = std::hypot(x - cx, y - cy) / half;
+                const double keep = 1.0 - camera.vignetting * r * r;
+                const double g = std::hypot(x - camera.glareAt.x * size.width, y - camera.glareAt.y * size.height) / glareRadius;
+                const double added = 255.0 * camera.glare * std::exp(-2.0 * g * g);
+                for (int c = 0; c < 3; ++c) {
+                    row[x][c] = static_cast<float>(row[x][c] * keep * camera.whiteBalance[c] + added);
+                }
+            }
+        }
+        wide.convertTo(*picture, CV_8UC3);
+    }
+    if (moved) {
+        std::vector<cv::Mat> channels;
+        cv::split(*picture, channels);
+        for (int c = 0; c < 3; ++c) {
+            // Where each picture pixel's light came from: a radial stretch, and for red and blue
+            // a sideways shift against green.
+            const double shift = c == 2 ? camera.chromaticShift : c == 0 ? -camera.chromaticShift : 0.0;
+            cv::Mat mapX(size, CV_32F), mapY(size, CV_32F);
+            for (int y = 0; y < size.height; ++y) {
+                for (int x = 0; x < size.width; ++x) {
+                    const double dx = (x - cx) / half, dy = (y - cy) / half;
+                    const double k = 1.0 + camera.barrel * (dx * dx + dy * dy);
+                    mapX.at<float>(y, x) = static_cast<float>(cx + dx * k * half - shift);
+                    mapY.at<float>(y, x) = static_cast<float>(cy + dy * k * half);
+                }
+            }
+            cv::remap(channels[static_cast<std::size_t>(c)], channels[static_cast<std::size_t>(c)], mapX, mapY,
+                      cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+        }
+        cv::merge(channels, *picture);
+    }
+}
+
 }  // namespace
 
 std::vector<cv::Point2f> ScreenCorners(const Display& display, const Camera& camera) {
@@ -68,6 +119,12 @@ cv::Mat Blend(const cv::Mat& first, const cv::Mat& second, double weight) {
     cv::Mat blended;
     cv::addWeighted(first, weight, second, 1.0 - weight, 0.0, blended);
     return blended;
+}
+
+cv::Mat Tear(const cv::Mat& first, const cv::Mat& second, int row) {
+    cv::Mat torn = first.clone();
+    second.rowRange(row, second.rows).copyTo(torn.rowRange(row, torn.rows));
+    return torn;
 }
 
 void RandomPose(cv::RNG& rng, double maxTurn, double maxRoll, Display* display) {
@@ -96,7 +153,27 @@ cv::Mat MakeScene(const std::vector<Display>& displays, const Camera& camera,
         // Shrink the frame close to its size in the picture first, so the warp does not alias.
         const double shrink = std::min(1.0, display.apparentWidth / display.content.cols);
         cv::Mat content;
-        cv::resize(display.content, content, cv::Size(), shrink, shrink, cv::INTER_AREA);
+        if (camera.moire) {
+            // Each screen pixel as its red, green and blue stripes, sampled without averaging
+            // at about the picture's pitch: the beat between the two grids shows as moiré.
+            cv::Mat stripes(display.content.rows, display.content.cols * 3, CV_8UC3, cv::Scalar::all(0));
+            for (int y = 0; y < display.content.rows; ++y) {
+                const cv::Vec3b* from = display.content.ptr<cv::Vec3b>(y);
+                cv::Vec3b* to = stripes.ptr<cv::Vec3b>(y);
+                for (int x = 0; x < display.content.cols; ++x) {
+                    to[3 * x + 0][2] = from[x][2];
+                    to[3 * x + 1][1] = from[x][1];
+                    to[3 * x + 2][0] = from[x][0];
+                }
+            }
+            // Three stripes carry a pixel's light, so each is three times as bright as the pixel.
+            stripes.convertTo(stripes, -1, 3.0, 0.0);
+            cv::resize(stripes, content, cv::Size(std::max(1, static_cast<int>(display.content.cols * shrink)),
+                                                  std::max(1, static_cast<int>(display.content.rows * shrink))),
+                       0, 0, cv::INTER_LINEAR);
+        } else {
+            cv::resize(display.content, content, cv::Size(), shrink, shrink, cv::INTER_AREA);
+        }
         content.convertTo(content, -1, camera.exposure, 0.0);
         const cv::Point2f source[4] = {{0, 0},
                                        {static_cast<float>(content.cols), 0},
@@ -131,6 +208,12 @@ cv::Mat MakeScene(const std::vector<Display>& displays, const Camera& camera,
         if (corners != nullptr) {
             corners->push_back({screen[0], screen[1], screen[2], screen[3]});
         }
+    }
+    ApplyLensAndLight(camera, &picture);
+    if (camera.motionBlur > 0) {
+        const int length = std::max(1, static_cast<int>(std::lround(camera.motionBlur)));
+        const cv::Mat kernel = cv::Mat::ones(1, length, CV_32F) / static_cast<float>(length);
+        cv::filter2D(picture, picture, -1, kernel);
     }
     if (camera.blurSigma > 0) {
         cv::GaussianBlur(picture, picture, cv::Size(0, 0), camera.blurSigma);

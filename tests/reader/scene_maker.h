@@ -24,6 +24,15 @@ struct Camera {
     double noiseSigma = 0.0;  // sensor noise, 8-bit levels
     int jpegQuality = 0;      // 0: no compression
     double exposure = 1.0;    // scales the screen's light
+    // Faults of real cameras, each off at its default.
+    bool moire = false;           // the screen's red, green and blue stripes resampled by the sensor
+    double barrel = 0.0;          // lens distortion: positive bulges straight lines outwards
+    double vignetting = 0.0;      // the share of light lost in the picture's corners
+    double chromaticShift = 0.0;  // picture pixels the red channel lies right of green, blue left
+    cv::Scalar whiteBalance{1.0, 1.0, 1.0};  // gains on blue, green and red
+    double glare = 0.0;           // a reflected lamp over part of the picture: light added at its centre
+    cv::Point2d glareAt{0.35, 0.4};  // its centre, as fractions of the picture
+    double motionBlur = 0.0;      // picture pixels the camera moved sideways during the exposure
 };
 
 // The picture, BGR. Each display's screen corners (top-left, top-right, bottom-right,
@@ -37,6 +46,9 @@ std::vector<cv::Point2f> ScreenCorners(const Display& display, const Camera& cam
 
 // Two consecutive frames seen in one exposure: `weight` of the first and the rest of the second.
 cv::Mat Blend(const cv::Mat& first, const cv::Mat& second, double weight);
+
+// A frame torn by scan-out: rows above `row` from the first frame, the rest from the second.
+cv::Mat Tear(const cv::Mat& first, const cv::Mat& second, int row);
 
 // A random but repeatable view of a display within the stated limits: perspective up to
 // `maxTurn` degrees, rotation up to `maxRoll` degrees.
