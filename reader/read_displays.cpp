@@ -140,6 +140,8 @@ DisplayReading ReadScreen(const cv::Mat& bgr, const std::array<cv::Point2f, 4>& 
     std::vector<cv::Size> sizes = CandidateSizes(SeenAspect(bgr, corners));
     if (const auto at = std::find(sizes.begin(), sizes.end(), readAt); at != sizes.end()) {
         std::rotate(sizes.begin(), at, at + 1);
+    } else if (readAt.area() > 0) {
+        sizes.insert(sizes.begin(), readAt);
     }
     const ScreenView whole(bgr, corners, sizes.front());
     const int overviewHeight = 240;
@@ -182,6 +184,63 @@ DisplayReading ReadScreen(const cv::Mat& bgr, const std::array<cv::Point2f, 4>& 
     return display;
 }
 
+// The ways a picture can be the screens themselves, with no room around them: a screenshot,
+// the tool's captured frame or a capture card's frame is one screen; the span layouts put two
+// side by side or one above the other. Corners lie on the picture's outer edges (picture
+// coordinates count pixel centres, so the edge is half a pixel out).
+std::vector<std::vector<std::array<cv::Point2f, 4>>> WholePictureLayouts(const cv::Size& size) {
+    const float w = static_cast<float>(size.width), h = static_cast<float>(size.height);
+    auto quad = [](float x0, float y0, float x1, float y1) {
+        return std::array<cv::Point2f, 4>{cv::Point2f(x0 - 0.5f, y0 - 0.5f), cv::Point2f(x1 - 0.5f, y0 - 0.5f),
+                                          cv::Point2f(x1 - 0.5f, y1 - 0.5f), cv::Point2f(x0 - 0.5f, y1 - 0.5f)};
+    };
+    return {{quad(0, 0, w, h)},
+            {quad(0, 0, w / 2, h), quad(w / 2, 0, w, h)},
+            {quad(0, 0, w, h / 2), quad(0, h / 2, w, h)}};
+}
+
+// The screen's own pixel size when the quad is an upright rectangle of the picture: a
+// screenshot is read first in the grid it was taken in.
+cv::Size UprightSize(const std::array<cv::Point2f, 4>& corners) {
+    return cv::Size(static_cast<int>(std::lround(corners[1].x - corners[0].x)),
+                    static_cast<int>(std::lround(corners[3].y - corners[0].y)));
+}
+
+bool IsWholePictureQuad(const std::array<cv::Point2f, 4>& corners, const cv::Size& size) {
+    for (const auto& layout : WholePictureLayouts(size)) {
+        for (const auto& quad : layout) {
+            if (quad == corners) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Reads the picture as the screens themselves: the layout with the most displays read, and
+// among equals the simplest. Nothing when no layout reads a display.
+std::optional<std::vector<DisplayReading>> ReadAsScreens(const cv::Mat& picture, const Options& options) {
+    std::optional<std::vector<DisplayReading>> best;
+    std::size_t bestRead = 0;
+    for (const auto& layout : WholePictureLayouts(picture.size())) {
+        std::vector<DisplayReading> displays;
+        for (const auto& corners : layout) {
+            displays.push_back(ReadScreen(picture, corners, options, UprightSize(corners)));
+        }
+        CheckAgainstEachOther(&displays);
+        const auto read = static_cast<std::size_t>(std::count_if(
+            displays.begin(), displays.end(), [](const DisplayReading& d) { return d.status == Status::Read; }));
+        if (read > bestRead) {
+            bestRead = read;
+            best = std::move(displays);
+            if (read == layout.size()) {
+                break;
+            }
+        }
+    }
+    return best;
+}
+
 }  // namespace
 
 std::vector<DisplayReading> ReadDisplays(const cv::Mat& picture, const Options& options) {
@@ -214,6 +273,12 @@ std::vector<DisplayReading> ReadDisplays(const cv::Mat& picture, const Options& 
         displays.push_back(ReadScreen(picture, screen.corners, options));
     }
     CheckAgainstEachOther(&displays);
+    // With no screen read inside the picture, the picture may be the screen itself.
+    if (std::none_of(displays.begin(), displays.end(), [](const DisplayReading& d) { return d.status == Status::Read; })) {
+        if (auto whole = ReadAsScreens(picture, options)) {
+            displays = std::move(*whole);
+        }
+    }
     NamePositions(&displays);
     return displays;
 }
@@ -228,6 +293,14 @@ std::optional<std::vector<DisplayReading>> ReadDisplaysNear(const cv::Mat& pictu
     std::vector<DisplayReading> displays;
     for (const DisplayReading& seen : before) {
         std::array<cv::Point2f, 4> corners = seen.quad;
+        if (IsWholePictureQuad(corners, picture.size())) {
+            // The picture was the screen itself: it still is, with no edge to find.
+            displays.push_back(ReadScreen(picture, corners, options, seen.screenSize));
+            if (displays.back().status != Status::Read) {
+                return std::nullopt;
+            }
+            continue;
+        }
         // The same tests as a screen found afresh: whole, large enough, its edges lit against
         // their surround, then read with every check.
         if (!RefineScreenEdges(picture, &corners, reach)) {
