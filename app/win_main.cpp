@@ -12,23 +12,31 @@
 
 namespace {
 
-// Everything up to the first frame. Returns false when the run ends before the loop.
-bool StartUp(HINSTANCE instance) {
+// How start-up ended: the loop may run, the user chose Exit in the dialog, or a step failed after
+// telling the user why. A failure must not look like success to a script that started the tool.
+enum class StartUpResult { Running, UserExit, Failed };
+
+// The exit code of a start-up failure; the user's own ways out (Exit, closing the dialog, Esc)
+// end with 0.
+constexpr int kExitStartUpFailed = 1;
+
+// Everything up to the first frame.
+StartUpResult StartUp(HINSTANCE instance) {
     g_RunState.Instance = instance;
     ImmDisableIME(static_cast<DWORD>(-1));
 
     if (PrepareProcess() == 0) {
-        return false;
+        return StartUpResult::Failed;
     }
     if (DialogBoxParamA(g_RunState.Instance, MAKEINTRESOURCEA(IDD_SETTINGS), nullptr, SettingsDialogProc, 0) ==
         IDCANCEL) {
-        return false;
+        return StartUpResult::UserExit;
     }
 
     LoadStringA(instance, IDS_APP_TITLE, g_RunState.WindowTitle, 100);
     LoadStringA(instance, IDS_WINDOW_CLASS, g_RunState.WindowClass, 100);
     if (CreateOutputWindow(instance) == 0) {
-        return false;
+        return StartUpResult::Failed;
     }
 
     for (char* line : g_LogRing) {
@@ -48,14 +56,19 @@ bool StartUp(HINSTANCE instance) {
     g_RunState.StartMs = now;
     g_RunState.WindowStartMs = now;
     g_RunState.LastFrameMs = now;
-    return true;
+    return StartUpResult::Running;
 }
 
 }  // namespace
 
 int WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-    if (!StartUp(instance)) {
+    switch (StartUp(instance)) {
+    case StartUpResult::Failed:
+        return kExitStartUpFailed;
+    case StartUpResult::UserExit:
         return 0;
+    case StartUpResult::Running:
+        break;
     }
 
     // A turn handles one message or renders one frame, never both, so messages always come first.

@@ -82,7 +82,8 @@ TEST(Program, QueuedMessagesComeBeforeTheNextFrame) {
     EXPECT_EQ(after.at(3, 300), kWhite);
 }
 
-TEST(Program, StartUpFailuresShowOneErrorAndEndWithZero) {
+// A start-up failure keeps its message exactly and ends with 1, so a script can tell it from a run.
+TEST(Program, StartUpFailuresShowOneErrorAndEndWithOne) {
     struct Case {
         const char* fail;
         const char* line;
@@ -99,7 +100,7 @@ TEST(Program, StartUpFailuresShowOneErrorAndEndWithZero) {
     };
     for (const Case& c : cases) {
         const ProgramRun run = RunProgram(Options("", {{"OSTRIVAN_VIRTUAL_FAIL", c.fail}}));
-        EXPECT_EQ(run.exitCode, 0) << c.fail;
+        EXPECT_EQ(run.exitCode, 1) << c.fail;
         EXPECT_TRUE(HasLine(run, c.line)) << c.fail << ": " << run.standardError;
         EXPECT_EQ(run.standardError.find("Error:"), run.standardError.rfind("Error:")) << "one box only";
         EXPECT_EQ(CountFrames(run), 0) << c.fail;
@@ -109,10 +110,10 @@ TEST(Program, StartUpFailuresShowOneErrorAndEndWithZero) {
     // No 16-bit modes at all, and a desktop size the adapter cannot show full screen.
     ProgramRun run = RunProgram(Options("", {{"OSTRIVAN_VIRTUAL_MODES", ""}}));
     EXPECT_TRUE(HasLine(run, "Error: Failed GetAdapterModeCount")) << run.standardError;
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 1);
     run = RunProgram(Options("", {{"OSTRIVAN_VIRTUAL_DESKTOP", "1600x900"}}));
     EXPECT_TRUE(HasLine(run, "Error: Failed CreateDevice")) << run.standardError;
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 1);
 }
 
 TEST(Program, FrameFailuresAreSkippedAndTheRunGoesOn) {

@@ -64,7 +64,7 @@ TEST(DialogInProgram, StartWithTheDesktopPreselectedOpensAtTheDesktopSize) {
 
 TEST(DialogInProgram, ADesktopSizeNotInTheListIsStartedAsItIs) {
     const ProgramRun run = RunWith("", {{"OSTRIVAN_VIRTUAL_DESKTOP", "1600x900"}});
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.standardError.find("Error: Failed CreateDevice\n"), std::string::npos) << run.standardError;
     Picture dialog;
     ASSERT_TRUE(run.ReadDialog(&dialog));

@@ -1,7 +1,7 @@
 #!/bin/sh
 # A start-up failure on a real display: with the device's creation refused (OSTRIVAN_SDL_FAIL), Start
 # in the settings dialog leads to the message box titled "Error" on the screen with the text
-# "Failed CreateDevice"; Return dismisses it and the program exits with code 0. The error is not
+# "Failed CreateDevice"; Return dismisses it and the program exits with code 1. The error is not
 # also written to standard error: that line only stands in for a box that cannot be shown.
 # Usage: message_box.sh PATH_TO_ostrivan
 . "$(dirname "$0")/e2e_common.sh"
@@ -54,7 +54,7 @@ fi
 
 wait_for_exit "$pid" 20
 status=$?
-[ "$status" -eq 0 ] || { echo "exit status $status"; cat "$work/err"; FAILED=1; }
+[ "$status" -eq 1 ] || { echo "exit status $status"; cat "$work/err"; FAILED=1; }
 if grep -q "Failed CreateDevice" "$work/err"; then
     echo "the error went to standard error: SDL could not show the box"
     cat "$work/err"

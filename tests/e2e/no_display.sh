@@ -15,7 +15,7 @@ while read -r name settings; do
     env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER OSTRIVAN_PLATFORM=sdl $settings \
         timeout 20 "$program" >"$work/out" 2>"$work/err"
     status=$?
-    if [ "$status" -ne 0 ] || ! grep -qx "Error: Failed Direct3DCreate9" "$work/err"; then
+    if [ "$status" -ne 1 ] || ! grep -qx "Error: Failed Direct3DCreate9" "$work/err"; then
         echo "$name: exit status $status, standard error:"
         cat "$work/err"
         FAILED=1
