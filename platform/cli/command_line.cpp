@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 #include "platform/core/error_line.h"
 #include "platform/core/exit_codes.h"
+#include "platform/core/standard_output.h"
 #include "platform/version.h"
 
 namespace platform {
@@ -46,6 +48,7 @@ constexpr char kFooterStart[] =
     "  OSTRIVAN_VIRTUAL_FAIL        injected failures, Name or Name@K\n"
     "  OSTRIVAN_TIMING_LOG          the file --timing-log names\n"
     "  OSTRIVAN_X_PRESENT=off       on X, present through SDL's renderer instead of X Present\n"
+    "  OSTRIVAN_DEBUG=1             on a real display, show the debug lines (processor masks)\n"
     "\n";
 
 // The README that came with this copy: the installed one beside the program's prefix, or the
@@ -95,36 +98,80 @@ std::string VersionLine() {
            std::to_string(low >> 16) + "." + std::to_string(low & 0xFFFF);
 }
 
+namespace {
+
+// Whether a file name has nothing but blanks in it: a file named " " is never what was meant.
+bool BlankName(const std::string& file) { return file.find_first_not_of(" \t\n\r\v\f") == std::string::npos; }
+
+// The reason a parse failed, in the program's own words: the same for every way of giving the same
+// wrong thing (--timing-log= and --timing-log '' read alike).
+std::string ParseFailure(const CLI::ParseError& error) {
+    const std::string what = error.what();
+    if (what.rfind("--timing-log", 0) == 0) {
+        if (what.find("At Most") != std::string::npos) {
+            return "--timing-log given more than once";
+        }
+        return "--timing-log needs a file name";
+    }
+    return what;
+}
+
+// Arguments nobody asked for: an unknown option, or a word where none belongs.
+std::string ExtraArgument(const std::string& argument) {
+    return (argument.size() > 1 && argument[0] == '-' ? "unknown option " : "unexpected argument ") +
+           QuotedValue(argument);
+}
+
+}  // namespace
+
 CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     CommandLine result;
     CLI::App app(kDescription, "ostrivan");
     app.formatter(std::make_shared<UsageFirst>());
-    app.set_help_flag("-h,--help", "show this help and exit");
-    app.set_version_flag("--version", VersionLine, "show the version and exit");
-    app.add_option("--timing-log", result.timingLog, "write a timing log of every presented frame to FILE")
+    // Help and version are plain flags, answered only once the whole line has been read: a stray
+    // argument beside them is refused as it is anywhere else.
+    bool help = false, version = false;
+    app.set_help_flag();
+    app.add_flag("-h,--help", help, "show this help and exit");
+    app.add_flag("--version", version, "show the version and exit");
+    app.add_option("--timing-log", result.timingLog,
+                   "write a timing log of every presented frame to FILE (- for standard output)")
         ->type_name("FILE")
-        ->check([](const std::string& file) { return file.empty() ? std::string("needs a file name") : std::string(); });
+        ->check([](const std::string& file) { return BlankName(file) ? std::string("needs a file name") : std::string(); });
+    app.allow_extras(true);
     app.footer(std::string(kFooterStart) + "More: " + ReadmeLocation());
+    std::string failure;
     try {
         app.parse(argc, argv);
-    } catch (const CLI::CallForHelp&) {
+        const std::vector<std::string> extras = app.remaining();
+        if (!extras.empty()) {
+            failure = ExtraArgument(extras.front());
+        }
+    } catch (const CLI::ParseError& error) {
+        failure = ParseFailure(error);
+    }
+    if (!failure.empty()) {
+        // One line, as a shell user expects of a refused option; the help says the rest.
+        err << FormatErrorLine(failure + " (see ostrivan --help)") << "\n";
+        result.exitCode = kExitBadSettings;
+    } else if (help) {
         out << app.help();
         result.exitCode = 0;
-    } catch (const CLI::CallForVersion& version) {
-        out << version.what() << "\n";
+    } else if (version) {
+        out << VersionLine() << "\n";
         result.exitCode = 0;
-    } catch (const CLI::ParseError& error) {
-        // One line, as a shell user expects of a refused option; the help says the rest.
-        err << FormatErrorLine(std::string(error.what()) + " (see ostrivan --help)") << "\n";
-        result.exitCode = kExitBadSettings;
     }
     return result;
 }
 
 void ApplyCommandLine(int argc, char** argv) {
-    const CommandLine commandLine = ParseCommandLine(argc, argv, std::cout, std::cerr);
+    std::ostringstream answer;
+    const CommandLine commandLine = ParseCommandLine(argc, argv, answer, std::cerr);
     if (commandLine.exitCode) {
-        std::cout.flush();
+        // The answer is the program's whole output: if it did not arrive, the command failed.
+        if (!answer.str().empty() && !WriteStandardOutput(answer.str(), "the answer")) {
+            std::exit(kExitWriteFailed);
+        }
         std::exit(*commandLine.exitCode);
     }
     if (!commandLine.timingLog.empty()) {

@@ -55,6 +55,10 @@ enum class OutputStatus {
 
 struct Backend {
     const char* name;
+    // Whether the tool's debug output (OutputDebugStringA) always goes to standard error. On a
+    // real display it is shown only when OSTRIVAN_DEBUG=1 asks for it, as on the tool's original
+    // platform only a debugger sees it; headless runs always write it, and outside checks read it.
+    bool debugOutputAlways = false;
 
     // Reads the environment and prepares the backend. Returns false with *error set for bad
     // settings (the caller prints it as one line and exits with code 2).
@@ -116,6 +120,14 @@ struct Backend {
 // The backend chosen by OSTRIVAN_PLATFORM ("sdl", the default, or "virtual"). The first call
 // chooses and initialises it; bad settings print one line to standard error and exit with code 2.
 const Backend& CurrentBackend();
+
+// Whether OSTRIVAN_DEBUG=1 asks for the tool's debug output on a real display.
+bool DebugOutputRequested();
+
+// Ends the run at once when the display itself went away (the X server ended): one line on
+// standard error with the reason, the timing log written to its end and its summary, and exit
+// code kExitDisplayLost. Nothing of the display is touched any more.
+[[noreturn]] void EndRunOnLostDisplay(const char* reason);
 
 // Chooses and initialises the backend now (called first thing by main), so bad settings stop the
 // program before anything else runs.

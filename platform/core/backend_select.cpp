@@ -8,6 +8,7 @@
 #include "platform/core/error_line.h"
 #include "platform/core/frame_timing.h"
 #include "platform/core/exit_codes.h"
+#include "platform/core/standard_output.h"
 #include "platform/entry.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/virtual/virtual_backend.h"
@@ -34,13 +35,30 @@ const Backend& ChooseBackend() {
     StopWithSettingsError("OSTRIVAN_PLATFORM: unknown backend " + QuotedValue(name) + " (expected sdl or virtual)");
 }
 
+// OSTRIVAN_DEBUG: unset, empty or 0 keeps the debug output to the headless display; 1 shows it.
+bool ReadDebugSetting() {
+    const char* value = std::getenv("OSTRIVAN_DEBUG");
+    if (value == nullptr || *value == '\0' || std::strcmp(value, "0") == 0) {
+        return false;
+    }
+    if (std::strcmp(value, "1") != 0) {
+        StopWithSettingsError("OSTRIVAN_DEBUG: expected 0 or 1, got " + QuotedValue(value));
+    }
+    return true;
+}
+
+bool g_debugOutput = false;
+
 }  // namespace
+
+bool DebugOutputRequested() { return g_debugOutput; }
 
 void StartPlatform() {
     if (g_backend != nullptr) {
         return;
     }
     const Backend& backend = ChooseBackend();
+    g_debugOutput = ReadDebugSetting();
     std::string error;
     if (!backend.Init(&error)) {
         StopWithSettingsError(error);
@@ -52,6 +70,7 @@ void StartPlatform() {
 }
 
 void StartPlatform(int argc, char** argv) {
+    IgnoreWriteSignals();
     ApplyCommandLine(argc, argv);
     StartPlatform();
 }
@@ -73,6 +92,14 @@ void StopPlatform() {
     if (failureExitCode != 0) {
         std::exit(failureExitCode);
     }
+}
+
+void EndRunOnLostDisplay(const char* reason) {
+    PrintErrorLine(std::string(reason) + "; the run ends");
+    timing::Finish();
+    std::fflush(stdout);
+    // Not exit(): destructors and SDL would reach for the connection that is gone.
+    std::_Exit(kExitDisplayLost);
 }
 
 const Backend& CurrentBackend() {

@@ -6,7 +6,10 @@ namespace platform {
 
 // A bad setting, script, option or path given at start: nothing has run.
 inline constexpr int kExitBadSettings = 2;
-// A file the run had to write (a captured picture) could not be written while it ran.
+// Output the run had to write (a captured picture, the timing log, the summary or the answer to
+// --help on standard output) could not be written.
 inline constexpr int kExitWriteFailed = 3;
+// The display went away while the program ran (its X server ended): nothing could be restored.
+inline constexpr int kExitDisplayLost = 4;
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/core/backend.h"
+#include "platform/core/standard_output.h"
 
 namespace platform::timing {
 
@@ -77,11 +78,18 @@ bool Finish() {
         return true;
     }
     WriteReady(true);
-    const bool intact = s.log->Close();
-    std::printf("%s\n", s.log->SummaryLine().c_str());
-    std::fflush(stdout);
+    bool intact = s.log->Close();
     s.enabled = false;
-    return intact;
+    if (!s.log->Started()) {
+        return intact;  // the output never opened: no log was written, so there is nothing to sum up
+    }
+    // Where the log itself went to standard output, the summary goes beside it, not into it.
+    if (s.log->ToStandardOutput()) {
+        std::fprintf(stderr, "%s\n", s.log->SummaryLine().c_str());
+        std::fflush(stderr);
+        return intact;
+    }
+    return WriteStandardOutput(s.log->SummaryLine() + "\n", "the timing summary") && intact;
 }
 
 bool Enabled() { return State().enabled; }

@@ -14,8 +14,9 @@ namespace platform::timing {
 // Opens the log named by OSTRIVAN_TIMING_LOG, when it is set. False with *error for a path that
 // cannot be written (the caller stops the program with exit code 2).
 bool StartFromEnvironment(std::string* error);
-// Writes what is left and prints the summary line on standard output. Returns false when the log
-// lost its tail.
+// Writes what is left and prints the summary line on standard output (on standard error when the
+// log itself went to standard output; nothing when no output was ever opened). Returns false when
+// the log lost its tail or the summary could not be written.
 bool Finish();
 bool Enabled();
 

@@ -62,6 +62,10 @@ BOOL SetProcessAffinityMask(HANDLE process, DWORD_PTR processMask) {
 }
 
 void OutputDebugStringA(LPCSTR text) {
+    const platform::Backend& backend = platform::CurrentBackend();
+    if (!backend.debugOutputAlways && !platform::DebugOutputRequested()) {
+        return;
+    }
     if (text != nullptr) {
         std::fputs(text, stderr);
         std::fflush(stderr);

@@ -4,7 +4,9 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/core/error_line.h"
 
@@ -37,6 +39,35 @@ const char* ModeName(ShownMode mode) {
         break;
     }
     return "";
+}
+
+// Cuts a file back to its last line end: a write that failed part-way through a line must not
+// leave half a record for a reader to take as whole. Lines are far shorter than the tail read.
+void TrimToWholeLines(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        return;
+    }
+    struct stat status {};
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+        char tail[1024];
+        const off_t size = status.st_size;
+        const off_t from = size > static_cast<off_t>(sizeof tail) ? size - static_cast<off_t>(sizeof tail) : 0;
+        const ssize_t got = pread(fd, tail, static_cast<std::size_t>(size - from), from);
+        if (got > 0 && tail[got - 1] != '\n') {
+            off_t keep = from;
+            for (ssize_t i = got - 1; i >= 0; --i) {
+                if (tail[i] == '\n') {
+                    keep = from + i + 1;
+                    break;
+                }
+            }
+            if (ftruncate(fd, keep) != 0) {
+                // Nothing more can be done: the warning about the lost tail has gone out.
+            }
+        }
+    }
+    close(fd);
 }
 
 // Whole refreshes in a time, to the nearest (a late return still belongs to its refresh).
@@ -82,26 +113,123 @@ TimingLog::~TimingLog() { Close(); }
 
 bool TimingLog::Open(const std::string& path, std::string* error) {
     Close();
-    // A directory opened for writing fails with EISDIR on most systems, but say so plainly
-    // everywhere, before anything is created or emptied.
-    struct stat status {};
+    failed_ = false;
+    const std::string shown = "timing log " + QuotedValue(path, kMaxShownPath);
     if (path.empty()) {
         *error = "timing log: the file name is empty";
         return false;
     }
-    if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-        *error = "timing log " + QuotedValue(path, kMaxShownPath) + ": is a directory";
+    if (path.find_first_not_of(" \t\n\r\v\f") == std::string::npos) {
+        *error = shown + ": a file name of blanks only";
         return false;
     }
-    std::FILE* file = std::fopen(path.c_str(), "w");
-    if (file == nullptr) {
-        *error = "timing log " + QuotedValue(path, kMaxShownPath) + ": " + std::strerror(errno);
+    struct stat standardOutput {};
+    const bool haveStandardOutput = fstat(STDOUT_FILENO, &standardOutput) == 0;
+    struct stat status {};
+    const bool exists = stat(path.c_str(), &status) == 0;
+    // "-", or a name for the file standard output already writes (/dev/stdout, /proc/self/fd/1):
+    // the log is written through standard output's own open file, so it shares its position and
+    // its append mode instead of starting over at the file's beginning under the summary.
+    const bool toStandardOutput =
+        path == "-" || (exists && haveStandardOutput && status.st_dev == standardOutput.st_dev &&
+                        status.st_ino == standardOutput.st_ino &&
+                        (S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)));
+    if (toStandardOutput) {
+        if (!haveStandardOutput) {
+            *error = shown + ": standard output is closed";
+            return false;
+        }
+        const int fd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+        std::FILE* file = fd >= 0 ? fdopen(fd, "w") : nullptr;
+        if (file == nullptr) {
+            *error = shown + ": " + std::strerror(errno);
+            if (fd >= 0) {
+                close(fd);
+            }
+            return false;
+        }
+        Adopt(file, path == "-" ? "standard output" : path);
+        toStandardOutput_ = true;
+        return true;
+    }
+    if (exists && S_ISDIR(status.st_mode)) {
+        *error = shown + ": is a directory";
         return false;
     }
+    if (exists && !S_ISREG(status.st_mode)) {
+        // A FIFO or a device is opened now and kept: a FIFO nobody reads would otherwise block the
+        // start with no word, and opening either destroys nothing.
+        const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) {
+            *error = shown + ": " + (errno == ENXIO ? std::string("no process is reading it") : std::strerror(errno));
+            return false;
+        }
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        std::FILE* file = fdopen(fd, "w");
+        if (file == nullptr) {
+            *error = shown + ": " + std::strerror(errno);
+            close(fd);
+            return false;
+        }
+        Adopt(file, path);
+        return true;
+    }
+    // A regular file, or none yet: it is created (or emptied) only when the output starts, so
+    // leaving the dialog with Exit keeps an earlier log. Whether that will work is checked now.
+    if (exists) {
+        const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) {
+            *error = shown + ": " + std::strerror(errno);
+            return false;
+        }
+        close(fd);
+    } else {
+        if (errno != ENOENT) {
+            *error = shown + ": " + std::strerror(errno);
+            return false;
+        }
+        const std::string::size_type slash = path.find_last_of('/');
+        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+        struct stat folderStatus {};
+        if (stat(folder.c_str(), &folderStatus) != 0) {
+            *error = shown + ": " + std::strerror(errno);
+            return false;
+        }
+        if (!S_ISDIR(folderStatus.st_mode)) {
+            *error = shown + ": " + std::strerror(ENOTDIR);
+            return false;
+        }
+        if (access(folder.c_str(), W_OK | X_OK) != 0) {
+            *error = shown + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    pendingPath_ = path;
+    path_ = path;
+    return true;
+}
+
+void TimingLog::Adopt(std::FILE* file, const std::string& shownPath) {
     std::setvbuf(file, nullptr, _IOFBF, kBufferBytes);
     file_ = file;
     ownsFile_ = true;
-    path_ = path;
+    path_ = shownPath;
+}
+
+bool TimingLog::CreatePending() {
+    if (pendingPath_.empty()) {
+        return true;
+    }
+    const std::string path = std::move(pendingPath_);
+    pendingPath_.clear();
+    errno = 0;
+    std::FILE* file = std::fopen(path.c_str(), "we");
+    if (file == nullptr) {
+        Fail();
+        return false;
+    }
+    Adopt(file, path);
+    trimsTail_ = true;
     return true;
 }
 
@@ -116,10 +244,13 @@ std::string PathLabel(const OutputInfo& output) {
     return output.times.empty() ? output.path : output.path + " (" + output.times + ")";
 }
 
+bool TimingLog::Started() const { return haveOutput_; }
+
 void TimingLog::SetOutput(const OutputInfo& output) {
     if (!haveOutput_) {
         output_ = output;
         haveOutput_ = true;
+        CreatePending();
     }
 }
 
@@ -275,13 +406,19 @@ void TimingLog::Fail() {
         std::fclose(file_);
     }
     file_ = nullptr;
+    pendingPath_.clear();
+    if (trimsTail_) {
+        TrimToWholeLines(path_);
+    }
 }
 
 bool TimingLog::Close() {
+    pendingPath_.clear();
     if (file_ == nullptr) {
         return !failed_;
     }
-    if (!headerWritten_) {
+    // A run that never opened its output writes nothing: there is nothing to say.
+    if (!headerWritten_ && haveOutput_) {
         WriteHeader();
     }
     if (file_ != nullptr) {
@@ -322,17 +459,18 @@ std::string TimingLog::SummaryLine() const {
     }
     char gap[160];
     if (s.frames >= 2) {
-        std::snprintf(gap, sizeof gap, "worst gap %" PRIu64 " us (%" PRIu64 " refreshes) before frame %" PRIu32,
-                      s.worstGapUs, s.worstGapRefreshes, s.worstGapFrame);
+        std::snprintf(gap, sizeof gap, "worst gap %" PRIu64 " us (%" PRIu64 " refresh%s) before frame %" PRIu32,
+                      s.worstGapUs, s.worstGapRefreshes, s.worstGapRefreshes == 1 ? "" : "es", s.worstGapFrame);
     } else {
         std::snprintf(gap, sizeof gap, "no gap between frames");
     }
     char discarded[64] = "";
     if (s.discarded != 0) {
-        std::snprintf(discarded, sizeof discarded, " (%" PRIu64 " frames discarded, never shown)", s.discarded);
+        std::snprintf(discarded, sizeof discarded, " (%" PRIu64 " frame%s discarded, never shown)", s.discarded,
+                      s.discarded == 1 ? "" : "s");
     }
-    std::snprintf(line, sizeof line, "timing: %" PRIu64 " frames presented, %" PRIu64 " refreshes missed%s, %s, %s",
-                  s.frames, s.missed, discarded, period, gap);
+    std::snprintf(line, sizeof line, "timing: %" PRIu64 " frame%s presented, %" PRIu64 " refresh%s missed%s, %s, %s",
+                  s.frames, s.frames == 1 ? "" : "s", s.missed, s.missed == 1 ? "" : "es", discarded, period, gap);
     // The numbers above mean what the path's times mean: an estimate stays an estimate here too.
     return std::string(line) + "; path: " + (haveOutput_ ? PathLabel(output_) : "none");
 }

@@ -91,20 +91,27 @@ public:
     TimingLog& operator=(const TimingLog&) = delete;
     ~TimingLog();
 
-    // Opens (creates or empties) the log at path. False with *error, one line naming the path and
-    // the system's reason, when it cannot be written: a missing folder, a directory, no permission.
+    // Makes ready to write the log at path: "-" is standard output; a FIFO or device is opened
+    // now; a regular file is created (or emptied) only when the output starts (SetOutput), so a
+    // run that never shows a frame leaves an earlier log as it was. False with *error, one line
+    // naming the path and the system's reason, when it could not be written: a missing folder, a
+    // directory, no permission, a name of blanks, a FIFO no process reads.
     bool Open(const std::string& path, std::string* error);
     // Writes into a stream the caller owns (tests).
     void Attach(std::FILE* file);
     bool IsOpen() const { return file_ != nullptr; }
 
-    // The output the frames go to; the `#` lines are written with the first frame (or at Close).
-    // The first output counts.
+    // The output the frames go to (the first call counts); creates the log's file. The `#` lines
+    // are written with the first frame (or at Close).
     void SetOutput(const OutputInfo& output);
     // Says more exactly where the times come from and the refresh period (what the display
     // server reported with the first frame), as long as the `#` lines are not written yet; false
     // once they are. A periodUs of 0 keeps the period.
     bool RefineOutput(const std::string& times, double periodUs, const std::string& periodSource);
+    // Whether an output was set: a run that never opened one writes no log and no summary.
+    bool Started() const;
+    // Whether the log goes to the program's standard output (then the summary must go elsewhere).
+    bool ToStandardOutput() const { return toStandardOutput_; }
     // Appends one frame and counts it. Frames come in the order they were presented.
     void Add(const FrameRow& row);
     // Writes everything still buffered and closes the file. Returns false when some of the log
@@ -119,6 +126,9 @@ public:
 
 private:
     void WriteHeader();
+    void Adopt(std::FILE* file, const std::string& shownPath);
+    // Creates the file Open only checked; a failure is a failed write.
+    bool CreatePending();
     void Write(const char* text, std::size_t length);
     // A write failed: warns once on standard error and stops writing.
     void Fail();
@@ -126,6 +136,9 @@ private:
     std::FILE* file_ = nullptr;
     bool ownsFile_ = false;
     std::string path_;
+    std::string pendingPath_;  // a regular file to create when the output starts
+    bool toStandardOutput_ = false;
+    bool trimsTail_ = false;   // a regular file of our own: a failed write is cut back to whole lines
     bool failed_ = false;
     bool headerWritten_ = false;
     std::uint64_t lastFlushUs_ = 0;

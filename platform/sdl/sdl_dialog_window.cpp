@@ -50,6 +50,7 @@ bool OpenDialogWindow(int width, int height, const char* title, std::string* err
         *error = NoDisplayReason();
         return false;
     }
+    WarnAboutHeadlessVariables();
     if (width <= 0 || height <= 0) {
         *error = "the dialog window needs a size";
         return false;

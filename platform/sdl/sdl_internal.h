@@ -23,6 +23,8 @@ bool DisplayAvailable();
 const std::string& NoDisplayReason();
 // CLOCK_MONOTONIC in nanoseconds.
 std::uint64_t MonotonicNs();
+// Says once, on standard error, which headless-only variables are set and so ignored here.
+void WarnAboutHeadlessVariables();
 
 // ---- sdl_modes.cpp ----
 
@@ -59,6 +61,15 @@ std::uint32_t XWindowOf(SDL_Window* window);
 // The compositor connection and the wl_surface an SDL window is drawn on; false when SDL does not
 // run on Wayland.
 bool WaylandSurfaceOf(SDL_Window* window, wl_display** display, wl_surface** surface);
+
+// ---- sdl_x_session.cpp ----
+
+// Claims the X display for this program (an X selection held by a connection of our own) and
+// makes a broken connection to the X server end the run through EndRunOnLostDisplay. False with
+// *error when another Ostrivan holds the display; true when there is no X display to claim.
+bool ClaimXDisplay(std::string* error);
+// Gives the claim up (at shutdown).
+void ReleaseXDisplay();
 
 // ---- sdl_dialog_window.cpp ----
 

@@ -100,6 +100,14 @@ bool TakeOverScreen(const SDL_Rect& area, std::string* error) {
             *error = "the display has no " + std::to_string(area.w) + "x" + std::to_string(area.h) + " mode";
             return false;
         }
+        // Taken back after a loss, the window still carries SDL's full-screen flag while SDL has
+        // already given the display back to the desktop (it does so on focus loss). Setting the
+        // mode on such a window switches the display without SDL noting the window as the one
+        // that holds it, and then nothing switches it back when the window closes. Leaving full
+        // screen first makes the switch below SDL's own, undone at close on every way out.
+        if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0) {
+            SDL_SetWindowFullscreen(window, 0);
+        }
         if (SDL_SetWindowDisplayMode(window, &closest) != 0 || SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0) {
             *error = std::string("cannot switch the display to the output's mode: ") + SDL_GetError();
             return false;

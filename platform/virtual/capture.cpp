@@ -20,7 +20,9 @@ bool PrepareCaptureDirectory(const std::string& directory, std::string* error) {
         *error = "OSTRIVAN_CAPTURE: " + QuotedValue(directory, kMaxShownPath) + " is not a directory";
         return false;
     }
-    std::filesystem::create_directories(directory, code);
+    // Only the folder itself is made, never its parents: a mistyped path must not grow a tree of
+    // folders somewhere (as root, anywhere); a missing parent is refused with the system's reason.
+    std::filesystem::create_directory(directory, code);
     if (code) {
         *error = "OSTRIVAN_CAPTURE: cannot create directory " + QuotedValue(directory, kMaxShownPath) + ": " + code.message();
         return false;

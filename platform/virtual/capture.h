@@ -6,7 +6,7 @@
 
 namespace platform::virtual_display {
 
-// Creates the directory (with its parents) when missing and checks that a file can be created in
+// Creates the directory when missing (its parent must exist) and checks that a file can be created in
 // it, so a folder the run could never write to (another user's, a read-only mount, /proc) stops
 // the run before it starts. False with *error set (naming the system's reason) when it cannot,
 // or when the path names something that is not a directory.

@@ -18,6 +18,7 @@
 #include "platform/virtual/png_writer.h"
 #include "platform/virtual/script.h"
 #include "platform/virtual/settings.h"
+#include "platform/virtual/stop_signals.h"
 #include "platform/virtual/virtual_clock.h"
 #include "platform/virtual/virtual_observe.h"
 #include "platform/virtual/virtual_refresh.h"
@@ -81,10 +82,14 @@ bool Init(std::string* error) {
     g_display.schedule = EventSchedule(std::move(script), settings.frameLimit);
     g_display.failures = FailureInjection(settings.failures);
     g_display.settings = std::move(settings);
+    CatchStopSignals();
     return true;
 }
 
-void Shutdown() { g_display = VirtualDisplay{}; }
+void Shutdown() {
+    ReleaseStopSignals();
+    g_display = VirtualDisplay{};
+}
 
 std::uint64_t NowMicroseconds() { return g_display.clock.Now(); }
 
@@ -212,6 +217,16 @@ void CloseDialogWindow() {
 }
 
 bool PollEvent(InputEvent* event) {
+    // A stop signal closes whichever window is open, as a user closing it would.
+    if (TakeStopSignal()) {
+        if (g_display.observed.dialogOpen) {
+            *event = InputEvent{};
+            event->kind = EventKind::Close;
+            event->target = EventTarget::Dialog;
+            return true;
+        }
+        g_display.schedule.RequestClose();
+    }
     return g_display.schedule.Poll(g_display.clock.Now(), g_display.observed.dialogOpen, event);
 }
 
@@ -239,6 +254,7 @@ int RunFailureExitCode() { return g_display.captureFailed ? kExitWriteFailed : 0
 
 const Backend kVirtualBackend = {
     .name = "virtual",
+    .debugOutputAlways = true,
     .Init = Init,
     .Shutdown = Shutdown,
     .NowMicroseconds = NowMicroseconds,

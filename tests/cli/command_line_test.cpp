@@ -31,18 +31,52 @@ int LineCount(const std::string& text) {
     return static_cast<int>(ostrivan_test::Lines(text).size());
 }
 
+// Help and version answer only a line that is right as a whole; the same mistake reads the same
+// however it was typed.
 TEST(CommandLine, RefusesWhatItDoesNotKnowInOneLineWithCode2) {
-    const std::vector<std::vector<const char*>> refused = {
-        {"--bogus"}, {"-x"}, {"stray"}, {"--timing-log"}, {"--timing-log", ""},
-        {"--timing-log", "a.csv", "b.csv"},
+    const struct {
+        std::vector<const char*> arguments;
+        const char* line;
+    } refused[] = {
+        {{"--bogus"}, "ostrivan: unknown option '--bogus' (see ostrivan --help)"},
+        {{"-x"}, "ostrivan: unknown option '-x' (see ostrivan --help)"},
+        {{"stray"}, "ostrivan: unexpected argument 'stray' (see ostrivan --help)"},
+        {{"--version", "stray"}, "ostrivan: unexpected argument 'stray' (see ostrivan --help)"},
+        {{"--help", "--bogus"}, "ostrivan: unknown option '--bogus' (see ostrivan --help)"},
+        {{"--timing-log"}, "ostrivan: --timing-log needs a file name (see ostrivan --help)"},
+        {{"--timing-log", ""}, "ostrivan: --timing-log needs a file name (see ostrivan --help)"},
+        {{"--timing-log="}, "ostrivan: --timing-log needs a file name (see ostrivan --help)"},
+        {{"--timing-log", " "}, "ostrivan: --timing-log needs a file name (see ostrivan --help)"},
+        {{"--timing-log", "a.csv", "b.csv"}, "ostrivan: unexpected argument 'b.csv' (see ostrivan --help)"},
+        {{"--timing-log", "a.csv", "--timing-log", "b.csv"},
+         "ostrivan: --timing-log given more than once (see ostrivan --help)"},
     };
-    for (const auto& arguments : refused) {
-        const Parsed parsed = Parse(arguments);
-        ASSERT_TRUE(parsed.commandLine.exitCode.has_value()) << arguments.front();
-        EXPECT_EQ(*parsed.commandLine.exitCode, 2) << arguments.front();
-        EXPECT_EQ(LineCount(parsed.err), 1) << parsed.err;
-        EXPECT_EQ(parsed.err.rfind("ostrivan: ", 0), 0u) << parsed.err;
+    for (const auto& c : refused) {
+        const Parsed parsed = Parse(c.arguments);
+        ASSERT_TRUE(parsed.commandLine.exitCode.has_value()) << c.line;
+        EXPECT_EQ(*parsed.commandLine.exitCode, 2) << c.line;
+        EXPECT_EQ(parsed.err, std::string(c.line) + "\n");
         EXPECT_EQ(parsed.out, "");
+    }
+}
+
+// The answer to --help or --version is the program's whole output: if standard output is full or
+// closed, the command failed (exit 3, one line why) instead of claiming success.
+TEST(CommandLine, AnAnswerThatCannotBeWrittenIsAnError) {
+    const struct {
+        const char* command;
+        const char* line;
+    } cases[] = {
+        {"--help >/dev/full", "ostrivan: standard output: No space left on device; the answer was not written"},
+        {"--version >&-", "ostrivan: standard output: Bad file descriptor; the answer was not written"},
+    };
+    for (const auto& c : cases) {
+        ostrivan_test::RunOptions options;
+        options.program = "/bin/sh";
+        options.arguments = {"-c", std::string("\"$0\" ") + c.command, OSTRIVAN_BINARY};
+        const ostrivan_test::ProgramRun run = ostrivan_test::RunProgram(options);
+        EXPECT_EQ(run.exitCode, 3) << c.command;
+        EXPECT_EQ(ostrivan_test::Lines(run.standardError), std::vector<std::string>{c.line});
     }
 }
 

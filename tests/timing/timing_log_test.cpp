@@ -167,19 +167,30 @@ TEST(TimingLog, FeedbackWithoutRefreshCountsMeasuresMissedRefreshesByTheDisplays
     EXPECT_EQ(log.Totals().periodSteps, 0u);
 }
 
-TEST(TimingLog, ARunWithoutFramesStillHasItsHeaderAndSummary) {
-    TimingLog log;
-    std::FILE* file = std::tmpfile();
-    log.Attach(file);
-    EXPECT_TRUE(log.Close());
-    std::rewind(file);
-    char text[512] = {};
-    const std::size_t length = std::fread(text, 1, sizeof text - 1, file);
-    std::fclose(file);
-    EXPECT_EQ(std::string(text, length), std::string("# mode: none\n# path: none\n# refresh period: unknown\n") +
-                                             kCsvHeader + "\n");
-    EXPECT_EQ(log.SummaryLine(), "timing: 0 frames presented, 0 refreshes missed, refresh period unknown (no refresh "
-                                 "counts reported), no gap between frames; path: none");
+// A run whose output opened keeps its header without frames; one that never opened its output
+// (Exit in the dialog, a start-up failure) writes nothing at all.
+TEST(TimingLog, ARunWithoutFramesHasItsHeaderOnlyWhenItsOutputOpened) {
+    for (const bool opened : {true, false}) {
+        TimingLog log;
+        std::FILE* file = std::tmpfile();
+        log.Attach(file);
+        if (opened) {
+            log.SetOutput(kPresentOutput);
+        }
+        EXPECT_TRUE(log.Close());
+        EXPECT_EQ(log.Started(), opened);
+        std::rewind(file);
+        char text[512] = {};
+        const std::size_t length = std::fread(text, 1, sizeof text - 1, file);
+        std::fclose(file);
+        const std::string header = "# mode: 1024x768 0 Hz (the mode reports no rate)\n# path: present\n"
+                                   "# refresh period: 16666.700 us (measured over 50 refreshes)\n" +
+                                   std::string(kCsvHeader) + "\n";
+        EXPECT_EQ(std::string(text, length), opened ? header : "");
+        EXPECT_EQ(log.SummaryLine(), std::string("timing: 0 frames presented, 0 refreshes missed, refresh period "
+                                                 "unknown (no refresh counts reported), no gap between frames; path: ") +
+                                         (opened ? "present" : "none"));
+    }
 }
 
 TEST(TimingLog, MissedRefreshes) {

@@ -4,6 +4,10 @@
 // handled as the exit codes say.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -112,10 +116,15 @@ TEST(TimingProgram, ABadLogPathStopsTheProgramAtStart) {
         std::string path;
         std::string line;
     };
+    // A FIFO nobody reads would block the start for ever without a word.
+    const std::string fifo = testing::TempDir() + "timing-fifo-" + std::to_string(getpid());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const Case cases[] = {
         {"missing/timing.csv", "ostrivan: timing log 'missing/timing.csv': No such file or directory"},
         {".", "ostrivan: timing log '.': is a directory"},
         {"/dev/null/timing.csv", "ostrivan: timing log '/dev/null/timing.csv': Not a directory"},
+        {" ", "ostrivan: timing log ' ': a file name of blanks only"},
+        {fifo, "ostrivan: timing log '" + fifo + "': no process is reading it"},
     };
     // Checked at start on both backends (the SDL one before it looks for a display).
     for (const char* platform : {"virtual", "sdl"}) {
@@ -126,6 +135,7 @@ TEST(TimingProgram, ABadLogPathStopsTheProgramAtStart) {
             EXPECT_EQ(run.standardOutput, "");
         }
     }
+    unlink(fifo.c_str());
     const ProgramRun run = RunLogged(10, "", "timing.csv", {{"OSTRIVAN_PLATFORM", "sdl"}, {"OSTRIVAN_X_PRESENT", "yes"}});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(Lines(run.standardError),
@@ -144,6 +154,125 @@ TEST(TimingProgram, AFullDiskLosesTheLogsTailButNotTheRun) {
     // Every frame ran and was counted.
     EXPECT_EQ(run.standardOutput.rfind("timing: 3000 frames presented, 0 refreshes missed", 0), 0u)
         << run.standardOutput;
+}
+
+// The log is created when the output starts: leaving the dialog, or a start-up failure, keeps an
+// earlier log as it was and creates no new one, and says no summary.
+TEST(TimingProgram, ARunThatNeverStartsLeavesTheLogAlone) {
+    const std::string earlier = testing::TempDir() + "earlier-log-" + std::to_string(getpid()) + ".csv";
+    const std::string never = testing::TempDir() + "never-log-" + std::to_string(getpid()) + ".csv";
+    std::ofstream(earlier) << "an earlier run's log\n";
+    const struct {
+        std::string script;
+        std::vector<std::pair<std::string, std::string>> extra;
+        int exitCode;
+    } cases[] = {
+        {"dialog key Escape\n", {}, 0},
+        {"", {{"OSTRIVAN_VIRTUAL_FAIL", "CreateDevice"}}, 1},
+    };
+    for (const auto& c : cases) {
+        for (const std::string& path : {earlier, never}) {
+            const ProgramRun run = RunLogged(10, c.script, path, c.extra);
+            EXPECT_EQ(run.exitCode, c.exitCode) << run.standardError;
+            EXPECT_EQ(run.standardOutput, "");
+        }
+        EXPECT_EQ(ReadFile(earlier), "an earlier run's log\n");
+        EXPECT_FALSE(std::filesystem::exists(never));
+    }
+    std::filesystem::remove(earlier);
+}
+
+// The program run by /bin/sh with the log at `logPath`, in a folder of its own; "$0" is the program.
+ProgramRun RunLoggedUnderShell(const std::string& command, const std::string& logPath, int frames = 3000) {
+    RunOptions options;
+    options.program = "/bin/sh";
+    options.arguments = {"-c", command, OSTRIVAN_BINARY};
+    options.environment = {{"OSTRIVAN_CAPTURE", ""},
+                           {"OSTRIVAN_VIRTUAL_FRAMES", std::to_string(frames)},
+                           {"OSTRIVAN_TIMING_LOG", logPath}};
+    return RunProgram(options);
+}
+
+// A closed pipe, a file-size limit or a full standard output are write errors like a full disk:
+// one warning, the run goes to its end, exit 3; never a silent death by signal. A log cut short
+// ends with a whole line.
+TEST(TimingProgram, EveryKindOfFailedWriteIsOneWarningAndExitCode3) {
+    const struct {
+        std::string command;
+        std::string logPath;
+        std::string warning;
+        bool summaryOnStandardError;
+    } cases[] = {
+        {"ulimit -f 4 && exec \"$0\"", "timing.csv",
+         "ostrivan: timing log 'timing.csv': File too large; the rest of the log is lost", false},
+        {"{ \"$0\"; echo $? >status; } | head -c 3000 >/dev/null; exit $(cat status)", "/dev/stdout",
+         "ostrivan: timing log '/dev/stdout': Broken pipe; the rest of the log is lost", true},
+        {"{ \"$0\"; echo $? >status; } | head -c 3000 >/dev/null; exit $(cat status)", "-",
+         "ostrivan: timing log 'standard output': Broken pipe; the rest of the log is lost", true},
+        {"exec \"$0\" >/dev/full", "timing.csv",
+         "ostrivan: standard output: No space left on device; the timing summary was not written", false},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun run = RunLoggedUnderShell(c.command, c.logPath);
+        ASSERT_TRUE(run.started) << run.error;
+        EXPECT_EQ(run.exitCode, 3) << c.command << "\n" << run.standardError;
+        int warnings = 0, summaries = 0;
+        for (const std::string& line : Lines(run.standardError)) {
+            warnings += line == c.warning;
+            summaries += line.rfind("timing: 3000 frames presented", 0) == 0;
+        }
+        EXPECT_EQ(warnings, 1) << c.command << "\n" << run.standardError;
+        EXPECT_EQ(summaries, c.summaryOnStandardError ? 1 : 0) << run.standardError;
+        if (c.logPath == "timing.csv") {
+            const std::string log = ReadFile(run.directory + "/timing.csv");
+            ASSERT_FALSE(log.empty());
+            EXPECT_EQ(log.back(), '\n') << "a half line at the end";
+        }
+    }
+}
+
+// A log sent to standard output, by name or as "-", starts at its header; the summary goes to
+// standard error instead of over it.
+TEST(TimingProgram, ALogOnStandardOutputKeepsItsSummaryApart) {
+    for (const std::string& path : {std::string("/dev/stdout"), std::string("-")}) {
+        const ProgramRun run = RunLoggedUnderShell("exec \"$0\" >out.csv", path, 5);
+        EXPECT_EQ(run.exitCode, 0) << run.standardError;
+        const std::vector<std::string> lines = Lines(ReadFile(run.directory + "/out.csv"));
+        ASSERT_EQ(lines.size(), 9u) << path;
+        EXPECT_EQ(lines[0], "# mode: 1024x768 60 Hz");
+        EXPECT_EQ(lines[3], platform::timing::kCsvHeader);
+        EXPECT_NE(run.standardError.find("timing: 5 frames presented"), std::string::npos) << run.standardError;
+        EXPECT_FALSE(std::filesystem::exists(run.directory + "/-"));
+    }
+}
+
+// TERM or HUP on a headless run close it as a user would: the log written to its end, the
+// summary said, no temporary picture left, and the exit code of a closed window.
+TEST(TimingProgram, AStopSignalClosesAHeadlessRunCleanly) {
+    for (const char* signalName : {"TERM", "HUP"}) {
+        RunOptions options;
+        options.program = "/bin/sh";
+        options.arguments = {"-c",
+                             "\"$0\" & pid=$!; tries=0; "
+                             "while [ \"$(wc -l <timing.csv 2>/dev/null || echo 0)\" -lt 10 ] && [ $tries -lt 600 ]; "
+                             "do sleep 0.1; tries=$((tries + 1)); done; "
+                             "kill -" + std::string(signalName) + " $pid; wait $pid",
+                             OSTRIVAN_BINARY};
+        options.environment = {{"OSTRIVAN_VIRTUAL_FRAMES", "86400000"}, {"OSTRIVAN_TIMING_LOG", "timing.csv"}};
+        const ProgramRun run = RunProgram(options);
+        ASSERT_TRUE(run.started) << run.error;
+        EXPECT_FALSE(run.timedOut) << signalName;
+        EXPECT_EQ(run.exitCode, 0) << signalName << "\n" << run.standardError;
+        const std::string log = ReadFile(run.directory + "/timing.csv");
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.back(), '\n') << signalName;
+        const std::size_t rows = Lines(log).size() - 4;
+        EXPECT_EQ(run.standardOutput.rfind("timing: " + std::to_string(rows) + " frames presented", 0), 0u)
+            << run.standardOutput;
+        for (const std::string& name : run.CapturedFiles()) {
+            EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+        }
+    }
 }
 
 }  // namespace

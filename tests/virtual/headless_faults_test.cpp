@@ -70,6 +70,10 @@ TEST(HeadlessFaults, BadInputIsRefusedAtStartWithOneLineAndExitCode2) {
         {"", {{"OSTRIVAN_SCRIPT", "/dev/zero"}}, "ostrivan: OSTRIVAN_SCRIPT: cannot read '/dev/zero': not a regular file"},
         {"", {{"OSTRIVAN_SCRIPT", fifo}}, "ostrivan: OSTRIVAN_SCRIPT: cannot read '" + fifo + "': not a regular file"},
         {"", {{"OSTRIVAN_CAPTURE", "/proc"}}, "ostrivan: OSTRIVAN_CAPTURE: cannot write in '/proc': *"},
+        // Only the last folder is made: a mistyped path must not grow a tree of folders.
+        {"", {{"OSTRIVAN_CAPTURE", std::string(pattern) + "/no/such"}},
+         "ostrivan: OSTRIVAN_CAPTURE: cannot create directory '" + std::string(pattern) +
+             "/no/such': No such file or directory"},
         {"", {{"OSTRIVAN_VIRTUAL_MODES", "800x600\n\x1b[31m\r"}},
          "ostrivan: OSTRIVAN_VIRTUAL_MODES: '800x600\\n\\x1b[31m\\r' is not WxH or WxH@HZ"},
         {std::string("dialog key Re\0turn\n", sizeof "dialog key Re\0turn\n" - 1), {},
@@ -99,6 +103,7 @@ TEST(HeadlessFaults, BadInputIsRefusedAtStartWithOneLineAndExitCode2) {
         EXPECT_LE(lines[0].size(), 200u);
         EXPECT_TRUE(run.CapturedFiles().empty()) << c.expected;
     }
+    EXPECT_FALSE(std::filesystem::exists(std::string(pattern) + "/no"));
     std::filesystem::remove_all(pattern);
 }
 

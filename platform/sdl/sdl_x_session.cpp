@@ -1,0 +1,67 @@
+// The SDL backend and the X server as a whole: one Ostrivan per display, and the end of a run
+// whose X server went away. Kept apart from the other files: Xlib's macros (None, Bool, Status)
+// would leak into them.
+#include <X11/Xlib.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/core/error_line.h"
+#include "platform/sdl/sdl_internal.h"
+
+namespace platform::sdl {
+
+namespace {
+
+// Owned by ClaimXDisplay and ReleaseXDisplay: our own connection, which holds the claim for as
+// long as it stays open. The server drops the claim when the connection closes, however the
+// process ends, so a crashed run never leaves a display claimed.
+struct Claim {
+    Display* display = nullptr;
+    Window window = 0;
+};
+Claim g_claim;
+
+// Xlib calls this when the connection breaks (the server ended or was killed) and ends the process
+// after it returns; so it never returns: the run is ended here, its log and summary written.
+int OnXConnectionLost(Display*) { EndRunOnLostDisplay("the X server went away"); }
+
+}  // namespace
+
+bool ClaimXDisplay(std::string* error) {
+    ReleaseXDisplay();
+    XSetIOErrorHandler(OnXConnectionLost);
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        return true;  // SDL reached the display some other way; nothing to claim on
+    }
+    const std::string name = "_OSTRIVAN_S" + std::to_string(DefaultScreen(display));
+    const Atom selection = XInternAtom(display, name.c_str(), False);
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    // The look and the claim in one step: two programs started at once cannot both find it free.
+    XGrabServer(display);
+    const Window owner = XGetSelectionOwner(display, selection);
+    if (owner == None) {
+        XSetSelectionOwner(display, selection, window, CurrentTime);
+    }
+    XUngrabServer(display);
+    XSync(display, False);
+    if (owner != None) {
+        XCloseDisplay(display);
+        const char* shown = std::getenv("DISPLAY");
+        *error = "another Ostrivan already runs on display " + QuotedValue(shown != nullptr ? shown : "") +
+                 ": one program at a time can switch a display's mode and restore it";
+        return false;
+    }
+    g_claim = Claim{display, window};
+    return true;
+}
+
+void ReleaseXDisplay() {
+    if (g_claim.display != nullptr) {
+        XCloseDisplay(g_claim.display);
+    }
+    g_claim = Claim{};
+}
+
+}  // namespace platform::sdl
