@@ -1,11 +1,18 @@
 // ostrivan-read [options] FILE...: reads what each display shows in photos and videos of the
 // tool's patterns, and the lag between two displays.
 #include <CLI/CLI.hpp>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/cli/command_line.h"
+#include "platform/core/error_line.h"
 #include "reader/lag.h"
 #include "reader/memory_reuse.h"
 #include "reader/plot.h"
@@ -15,38 +22,157 @@
 
 namespace {
 
-// Exit codes: nothing could be read from any file; a bad option; the plot could not be written.
+// Exit codes: nothing could be read from any file; a bad option or plot path; output (the
+// report on standard output, or the plot) could not be written.
 constexpr int kNothingRead = 1;
 constexpr int kBadOption = 2;
 constexpr int kCannotWrite = 3;
 
+// One line on standard error; names and reasons may hold any bytes, so they are shown escaped.
+void Complain(const std::string& text) {
+    std::string line = platform::EscapeForLine(text, 400);
+    std::fprintf(stderr, "ostrivan-read: %s\n", line.c_str());
+    std::fflush(stderr);
+}
+
+// Why the plot could not be written to path, checked before any picture is read (empty: it can).
+std::string PlotPathProblem(const std::string& path) {
+    if (path.find_first_not_of(" \t\n\r\v\f") == std::string::npos) {
+        return "--plot needs a file name";
+    }
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) {
+            return "--plot " + platform::QuotedValue(path, platform::kMaxShownPath) + ": is a directory";
+        }
+        if (access(path.c_str(), W_OK) != 0) {
+            return "--plot " + platform::QuotedValue(path, platform::kMaxShownPath) + ": " + std::strerror(errno);
+        }
+        return {};
+    }
+    const std::string::size_type slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    struct stat folderInfo {};
+    const int problem = stat(folder.c_str(), &folderInfo) != 0 ? errno
+                        : !S_ISDIR(folderInfo.st_mode)          ? ENOTDIR
+                        : access(folder.c_str(), W_OK | X_OK) != 0 ? errno
+                                                                   : 0;
+    if (problem != 0) {
+        return "--plot " + platform::QuotedValue(path, platform::kMaxShownPath) + ": " + std::strerror(problem);
+    }
+    return {};
+}
+
+// Ctrl-C and TERM stop the reading between two records, never inside one: a CSV or JSON reader
+// downstream must not get half a line. The signal is then raised again with its own action, so
+// the caller still sees the program was interrupted.
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+void OnStopSignal(int signalNumber) { g_stopSignal = signalNumber; }
+
+void CatchStopSignals() {
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction previous {};
+        if (sigaction(signalNumber, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) {
+            continue;  // ignored by the caller (nohup, a background job): stays ignored
+        }
+        struct sigaction action {};
+        action.sa_handler = OnStopSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(signalNumber, &action, nullptr);
+    }
+}
+
+void StopHereIfAsked() {
+    const int signalNumber = g_stopSignal;
+    if (signalNumber == 0) {
+        return;
+    }
+    std::fflush(stdout);
+    std::signal(signalNumber, SIG_DFL);
+    std::raise(signalNumber);
+}
+
+// The reason the first flush of standard output failed (0: none has).
+int g_outputErrno = 0;
+
+// Sends what is buffered on its way, keeping the reason of the first failure.
+void FlushStandardOutput() {
+    errno = 0;
+    if (std::fflush(stdout) != 0 && g_outputErrno == 0) {
+        g_outputErrno = errno != 0 ? errno : EIO;
+    }
+}
+
+// Whether everything written to standard output arrived; one line says so when it did not.
+bool StandardOutputWritten(const char* what) {
+    FlushStandardOutput();
+    if (g_outputErrno == 0 && std::ferror(stdout) == 0) {
+        return true;
+    }
+    Complain(std::string("standard output: ") + (g_outputErrno != 0 ? std::strerror(g_outputErrno) : "write failed") +
+             "; " + what + " was not written");
+    return false;
+}
+
+std::string VersionLine() {
+    // The same version block as the tool's, under this program's own name.
+    const std::string line = platform::VersionLine();
+    return "ostrivan-read" + line.substr(line.find(' '));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A closed pipe (ostrivan-read ... | head) is a failed write, reported, not a silent death.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     CLI::App app{"Reads the frame counter, time code, rate and warning of every display in photos and videos of the "
                  "Ostrivan patterns, and the lag between two displays.",
                  "ostrivan-read"};
     std::vector<std::string> files;
-    bool csv = false, json = false;
+    bool csv = false, json = false, version = false;
     std::string plot;
+    bool plotGiven = false;
     app.add_option("FILE", files, "photos (PNG, JPEG) or videos (MP4, MKV, WebM, MOV): every decoded frame is one picture")
-        ->required();
+        ->type_name("FILE");
     app.add_flag("--csv", csv, "one CSV record per picture and display");
     app.add_flag("--json", json, "one JSON record per picture and display, then the summary");
-    app.add_option("--plot", plot, "write the lag's histogram and the lag over time to this PNG file");
+    CLI::Option* plotOption =
+        app.add_option("--plot", plot, "write the lag's histogram and the lag over time to this PNG file")
+            ->type_name("FILE");
+    app.add_flag("--version", version, "show the version and exit");
     try {
         app.parse(argc, argv);
+        plotGiven = plotOption->count() > 0;
         if (csv && json) {
             throw CLI::ValidationError("--csv and --json", "choose one of them");
         }
     } catch (const CLI::CallForHelp&) {
         std::fputs(app.help().c_str(), stdout);
-        return 0;
+        return StandardOutputWritten("the help") ? 0 : kCannotWrite;
     } catch (const CLI::ParseError& e) {
-        std::fprintf(stderr, "ostrivan-read: %s\n", e.what());
+        const std::string what = e.what();
+        Complain(what.rfind("--plot", 0) == 0 ? "--plot needs a file name" : what);
         return kBadOption;
     }
+    if (version) {
+        std::printf("%s\n", VersionLine().c_str());
+        return StandardOutputWritten("the version") ? 0 : kCannotWrite;
+    }
+    if (files.empty()) {
+        Complain("no FILE given (see ostrivan-read --help)");
+        return kBadOption;
+    }
+    if (plotGiven) {
+        if (const std::string problem = PlotPathProblem(plot); !problem.empty()) {
+            Complain(problem);
+            return kBadOption;
+        }
+    }
 
+    CatchStopSignals();
     reader::KeepFreedMemoryForReuse();
     reader::Report report(csv ? reader::ReportFormat::Csv : json ? reader::ReportFormat::Json : reader::ReportFormat::Text,
                           stdout);
@@ -55,6 +181,7 @@ int main(int argc, char** argv) {
     reader::ReadFiles(
         files, reader::ReadingLanes(), reader::Options{},
         [&](const std::string& file, const reader::PictureReading& picture) {
+            StopHereIfAsked();
             for (const auto& d : picture.displays) {
                 anythingRead = anythingRead || d.status == reader::Status::Read;
             }
@@ -62,16 +189,22 @@ int main(int argc, char** argv) {
             statistics.Add(picture.displays);
         },
         [&](const std::string& file, const std::string& error) {
+            StopHereIfAsked();
             if (!error.empty()) {
-                std::fprintf(stderr, "ostrivan-read: %s: %s\n", file.c_str(), error.c_str());
+                Complain(file + ": " + error);
                 report.FileError(file, error);
             }
-            std::fflush(stdout);
+            FlushStandardOutput();
         });
+    StopHereIfAsked();
     const reader::LagSummary summary = statistics.Summary();
     report.Finish(summary);
-    if (!plot.empty() && !reader::WritePlot(plot, summary)) {
-        std::fprintf(stderr, "ostrivan-read: %s: the plot cannot be written\n", plot.c_str());
+    const bool reportWritten = StandardOutputWritten("the report");
+    if (plotGiven && !reader::WritePlot(plot, summary)) {
+        Complain("--plot " + platform::QuotedValue(plot, platform::kMaxShownPath) + ": the plot cannot be written");
+        return kCannotWrite;
+    }
+    if (!reportWritten) {
         return kCannotWrite;
     }
     return anythingRead ? 0 : kNothingRead;

@@ -3,30 +3,14 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <sys/stat.h>
+#include "reader/picture_check.h"
 
 namespace reader {
 
 SourceResult ReadPictures(const std::string& path, const PictureSink& sink) {
     SourceResult result;
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0) {
-        result.error = std::strerror(errno);
-        return result;
-    }
-    if (S_ISDIR(info.st_mode)) {
-        result.error = "is a folder, not a picture or video";
-        return result;
-    }
-    if (!std::ifstream(path, std::ios::binary).good()) {
-        result.error = "cannot be opened for reading";
-        return result;
-    }
-    if (info.st_size == 0) {
-        result.error = "is empty";
+    result.error = CheckPictureFile(path);
+    if (!result.error.empty()) {
         return result;
     }
     try {

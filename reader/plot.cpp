@@ -19,8 +19,12 @@ void Label(cv::Mat& picture, const std::string& text, cv::Point at, double size 
 bool WritePlot(const std::string& path, const LagSummary& s) {
     constexpr int kWidth = 900, kHeight = 640, kLeft = 70, kRight = 20;
     cv::Mat picture(kHeight, kWidth, CV_8UC3, cv::Scalar(255, 255, 255));
-    Label(picture, "Lag of " + (s.read > 0 ? s.second + " behind " + s.first : std::string("the displays")) + ": " +
-                       std::to_string(s.read) + " of " + std::to_string(s.pictures) + " pictures read",
+    // The count is of pictures that gave a lag (two displays read), which is not every picture read.
+    const std::string pictures = std::to_string(s.pictures) + (s.pictures == 1 ? " picture" : " pictures");
+    Label(picture,
+          s.read > 0 ? "Lag of " + s.second + " behind " + s.first + ": from " + std::to_string(s.read) + " of " +
+                           pictures
+                     : "No lag: none of the " + pictures + " showed two displays read",
           {kLeft, 24}, 0.6);
 
     // Histogram in frames.

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/core/error_line.h"
+
 namespace reader {
 namespace {
 
@@ -136,7 +138,9 @@ Report::Report(ReportFormat format, std::FILE* out) : format_(format), out_(out)
 void Report::Picture(const std::string& file, int index, bool video, const std::vector<DisplayReading>& displays) {
     const auto lag = LagOf(displays);
     if (format_ == ReportFormat::Text) {
-        std::string line = file + (video ? "#" + std::to_string(index) : "") + ":";
+        // A name may hold a line break or terminal codes: one picture stays one readable line.
+        std::string line =
+            platform::EscapeForLine(file, file.size() * 6) + (video ? "#" + std::to_string(index) : "") + ":";
         if (displays.empty()) {
             line += " no display found";
         }

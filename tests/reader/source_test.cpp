@@ -5,6 +5,8 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -42,18 +44,33 @@ TEST_F(SourceFiles, BadFilesAreRefusedWithTheReason) {
     Write("truncated.png", png.substr(0, png.size() / 2));
     Write("garbage.mp4", std::string(5000, '\x5a'));
     Write("text.jpg", "not a picture at all\n");
+    Write("text.png", "not a picture at all\n");
+    // A small file whose header claims 30000 x 30000 pixels: refused before any decoder runs.
+    std::string huge = png;
+    const unsigned char size[8] = {0, 0, 0x75, 0x30, 0, 0, 0x75, 0x30};
+    huge.replace(16, 8, reinterpret_cast<const char*>(size), 8);
+    Write("huge.png", huge);
     fs::create_directories(Path("folder"));
+    ASSERT_EQ(mkfifo(Path("fifo.png").c_str(), 0600), 0);  // no writer: opening it would block
     const struct {
-        std::string name;
+        std::string path;
         std::string reason;
     } cases[] = {
-        {"missing.png", "No such file"}, {"empty.png", "empty"},           {"truncated.png", "cannot be decoded"},
-        {"garbage.mp4", "decoded"},      {"text.jpg", "decoded"},          {"folder", "folder"},
+        {Path("missing.png"), "No such file"},
+        {Path("empty.png"), "empty"},
+        {Path("truncated.png"), "cannot be decoded"},
+        {Path("garbage.mp4"), "decoded"},
+        {Path("text.jpg"), "is named as a JPEG picture but does not hold one"},
+        {Path("text.png"), "is named as a PNG picture but does not hold one"},
+        {Path("huge.png"), "is a picture of 30000x30000 pixels, over the limit of 100 megapixels"},
+        {Path("folder"), "folder"},
+        {Path("fifo.png"), "is not a regular file"},
+        {"/dev/zero", "is not a regular file"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.path);
         int seen = 0;
-        const reader::SourceResult result = reader::ReadPictures(Path(c.name), [&](int, bool, const cv::Mat&) {
+        const reader::SourceResult result = reader::ReadPictures(c.path, [&](int, bool, const cv::Mat&) {
             ++seen;
             return true;
         });
@@ -109,6 +126,68 @@ TEST_F(SourceFiles, ProgramNamesBadFilesAndExitsByWhatWasRead) {
     EXPECT_EQ(ostrivan_test::RunProgram(options).exitCode, 2);
     options.arguments = {};
     EXPECT_EQ(ostrivan_test::RunProgram(options).exitCode, 2);
+}
+
+// A plot that could not be written is known before any picture is read: refused at once with its
+// reason and exit 2, not after minutes of reading.
+TEST_F(SourceFiles, PlotPathsAndOptionsAreCheckedFirst) {
+    Write("blank.png", PngBytes());
+    fs::create_directories(Path("folder"));
+    const struct {
+        std::vector<std::string> arguments;
+        std::string line;
+    } cases[] = {
+        {{"--plot", "", Path("blank.png")}, "ostrivan-read: --plot needs a file name"},
+        {{"--plot", Path("no/such/lag.png"), Path("blank.png")},
+         "ostrivan-read: --plot '" + Path("no/such/lag.png") + "': No such file or directory"},
+        {{"--plot", Path("folder"), Path("blank.png")}, "ostrivan-read: --plot '" + Path("folder") + "': is a directory"},
+        {{"--csv", "--json", Path("blank.png")}, "ostrivan-read: --csv and --json: choose one of them"},
+        {{}, "ostrivan-read: no FILE given (see ostrivan-read --help)"},
+    };
+    for (const auto& c : cases) {
+        ostrivan_test::RunOptions options;
+        options.program = OSTRIVAN_READ_BINARY;
+        options.arguments = c.arguments;
+        const ostrivan_test::ProgramRun run = ostrivan_test::RunProgram(options);
+        EXPECT_EQ(run.exitCode, 2) << c.line;
+        EXPECT_EQ(ostrivan_test::Lines(run.standardError), std::vector<std::string>{c.line});
+        EXPECT_EQ(run.standardOutput, "") << c.line;
+    }
+    EXPECT_FALSE(fs::exists(Path("no")));
+}
+
+// What the program writes on standard output is its result: output that could not be written
+// is an error (exit 3, one line), never a silent success. A name with a line break stays on one
+// line in messages.
+TEST_F(SourceFiles, OutputThatCannotBeWrittenIsAnError) {
+    Write("blank.png", PngBytes());
+    Write("two\nlines.png", PngBytes());
+    const struct {
+        std::string command;
+        std::string line;
+    } cases[] = {
+        {"--csv \"$1\" >/dev/full", "ostrivan-read: standard output: No space left on device; the report was not written"},
+        {"--help >/dev/full", "ostrivan-read: standard output: No space left on device; the help was not written"},
+        {"--version >&-", "ostrivan-read: standard output: Bad file descriptor; the version was not written"},
+    };
+    for (const auto& c : cases) {
+        ostrivan_test::RunOptions options;
+        options.program = "/bin/sh";
+        options.arguments = {"-c", "\"$0\" " + c.command, OSTRIVAN_READ_BINARY, Path("blank.png")};
+        const ostrivan_test::ProgramRun run = ostrivan_test::RunProgram(options);
+        EXPECT_EQ(run.exitCode, 3) << c.command;
+        EXPECT_EQ(ostrivan_test::Lines(run.standardError), std::vector<std::string>{c.line});
+    }
+    ostrivan_test::RunOptions options;
+    options.program = OSTRIVAN_READ_BINARY;
+    options.arguments = {"--version"};
+    ostrivan_test::ProgramRun run = ostrivan_test::RunProgram(options);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.standardOutput, "ostrivan-read 1.4.2009.215\n");
+    options.arguments = {Path("two\nlines.png"), Path("missing\x1b[31m.png")};
+    run = ostrivan_test::RunProgram(options);
+    EXPECT_EQ(ostrivan_test::Lines(run.standardError),
+              std::vector<std::string>{"ostrivan-read: " + Path("missing\\x1b[31m.png") + ": No such file or directory"});
 }
 
 }  // namespace
