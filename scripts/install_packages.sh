@@ -7,7 +7,7 @@ packages=(
   # build
   g++ cmake make pkg-config binutils
   libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev
-  libxcb1-dev libxcb-present-dev libxcb-shm0-dev libxcb-randr0-dev
+  libxcb1-dev libxcb-present-dev libxcb-shm0-dev libxcb-randr0-dev libx11-dev
   # presentation feedback on Wayland: the client library and the protocol's description
   libwayland-dev wayland-protocols
   libcli11-dev
@@ -24,6 +24,9 @@ packages=(
   weston xwayland
   # the X server's core fonts, which SDL's message box draws its text with
   xfonts-base
+  # an X server whose modes really switch, with two heads side by side (the dummy driver), and
+  # xrandr to read and set them
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   # benchmark peer
   libcairo2-dev
 )
