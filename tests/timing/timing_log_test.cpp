@@ -183,13 +183,13 @@ TEST(TimingLog, ARunWithoutFramesHasItsHeaderOnlyWhenItsOutputOpened) {
         char text[512] = {};
         const std::size_t length = std::fread(text, 1, sizeof text - 1, file);
         std::fclose(file);
-        const std::string header = "# mode: 1024x768 0 Hz (the mode reports no rate)\n# path: present\n"
+        const std::string header = "# mode: 1024x768 0 Hz (the mode reports no rate)\n# path: present (the server's)\n"
                                    "# refresh period: 16666.700 us (measured over 50 refreshes)\n" +
                                    std::string(kCsvHeader) + "\n";
         EXPECT_EQ(std::string(text, length), opened ? header : "");
         EXPECT_EQ(log.SummaryLine(), std::string("timing: 0 frames presented, 0 refreshes missed, refresh period "
                                                  "unknown (no refresh counts reported), no gap between frames; path: ") +
-                                         (opened ? "present" : "none"));
+                                         (opened ? "present (the server's)" : "none"));
     }
 }
 
