@@ -77,6 +77,10 @@ void SetStartHints() {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // A click that activates a window still counts as a click, as on Windows.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // On Wayland, SDL 2.26 through libdecor crashes in its configure handler soon after a window
+    // goes full screen (seen on weston, with SDL's renderer as with our own buffers); without it,
+    // SDL uses xdg-shell directly, and the compositor decorates where it offers to.
+    SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
 }
 
 // Whether a Wayland compositor could be found at all: libwayland looks for it in
