@@ -46,8 +46,9 @@ run_logged() {
         kill -CONT "$pid"
     fi
     # The log reaches its file once a second: run until it has $2 frames (or a minute has passed).
+    # The file itself appears only when the output starts.
     tries=600
-    while [ "$(grep -c '^[0-9]' "$work/$1.csv" 2>/dev/null || true)" -lt "$2" ] && [ "$tries" -gt 0 ] &&
+    while [ "$(cat "$work/$1.csv" 2>/dev/null | grep -c '^[0-9]' || true)" -lt "$2" ] && [ "$tries" -gt 0 ] &&
         kill -0 "$pid" 2>/dev/null; do
         sleep 0.1
         tries=$((tries - 1))

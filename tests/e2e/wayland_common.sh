@@ -43,8 +43,8 @@ stop_weston() {
     fi
 }
 
-# rows FILE: the frame lines a timing log has so far.
-rows() { grep -c '^[0-9]' "$1" 2>/dev/null || true; }
+# rows FILE: the frame lines a timing log has so far (0 before the file appears with the output).
+rows() { cat "$1" 2>/dev/null | grep -c '^[0-9]' || true; }
 
 # wait_for_rows FILE COUNT PID SECONDS: until the log has COUNT frame lines, PID ends or time runs out.
 wait_for_rows() {
