@@ -84,12 +84,21 @@ Finding ReadFrameLog(const ScreenView& view, const Options& options) {
             }
         }
         bool shaped = places == 1;
+        bool halfEmptied = false;
         for (int line = 0; line < 60 && shaped; ++line) {
             if (at(line) == LineState::Partial && line != below) {
                 // The half-emptied oldest line: its share and the new line's add up to one.
                 shaped = (line + 60 - below) % 60 == 30 && std::abs(levelAt(line) + levelAt(below) - 1.0) < 0.3;
+                halfEmptied = shaped;
             }
         }
+        // Once 29 whole lines stand above the half-written one the ring is full, and the next
+        // frame must have emptied the oldest: without it there is no second sign of two frames.
+        int whole = 0;
+        while (whole < 29 && at(below - 1 - whole) == LineState::Full) {
+            ++whole;
+        }
+        shaped = shaped && (whole < 29 || halfEmptied);
         if (!shaped) {
             return Finding::Refused("log lines neither whole nor empty where no frame writes them");
         }

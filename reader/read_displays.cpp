@@ -241,6 +241,50 @@ std::optional<std::vector<DisplayReading>> ReadAsScreens(const cv::Mat& picture,
     return best;
 }
 
+cv::Point2f Centre(const std::array<cv::Point2f, 4>& corners) {
+    return (corners[0] + corners[1] + corners[2] + corners[3]) * 0.25f;
+}
+
+bool Contains(const std::array<cv::Point2f, 4>& corners, const cv::Point2f& point) {
+    const std::vector<cv::Point2f> outline(corners.begin(), corners.end());
+    return cv::pointPolygonTest(outline, point, false) >= 0;
+}
+
+// Screens in frames or rooms that are not dark: each one found is read unless a display read
+// already covers it; one that reads replaces the unread displays it lies in (its frame and the
+// wall taken together for a screen, say).
+void ReadInLightFrames(const cv::Mat& picture, const Options& options, std::vector<DisplayReading>* displays) {
+    std::vector<std::array<cv::Point2f, 4>> tried;
+    for (const ScreenQuad& screen : FindScreensInLightFrames(picture, options.minScreenArea)) {
+        const cv::Point2f centre = Centre(screen.corners);
+        const bool covered = std::any_of(displays->begin(), displays->end(), [&](const DisplayReading& d) {
+            return d.status == Status::Read && Contains(d.quad, centre);
+        });
+        // The same screen found at another level of light is read once.
+        const bool again = std::any_of(tried.begin(), tried.end(), [&](const std::array<cv::Point2f, 4>& quad) {
+            double far = 0;
+            for (std::size_t k = 0; k < 4; ++k) {
+                far = std::max(far, static_cast<double>(cv::norm(quad[k] - screen.corners[k])));
+            }
+            return far < 0.02 * cv::norm(quad[2] - quad[0]);
+        });
+        if (covered || again) {
+            continue;
+        }
+        tried.push_back(screen.corners);
+        DisplayReading display = ReadScreen(picture, screen.corners, options);
+        if (display.status != Status::Read) {
+            continue;
+        }
+        displays->erase(std::remove_if(displays->begin(), displays->end(),
+                                       [&](const DisplayReading& d) {
+                                           return d.status != Status::Read && Contains(d.quad, centre);
+                                       }),
+                        displays->end());
+        displays->push_back(std::move(display));
+    }
+}
+
 }  // namespace
 
 std::vector<DisplayReading> ReadDisplays(const cv::Mat& picture, const Options& options) {
@@ -271,6 +315,10 @@ std::vector<DisplayReading> ReadDisplays(const cv::Mat& picture, const Options& 
             continue;
         }
         displays.push_back(ReadScreen(picture, screen.corners, options));
+    }
+    if (!std::all_of(displays.begin(), displays.end(), [](const DisplayReading& d) { return d.status == Status::Read; }) ||
+        displays.empty()) {
+        ReadInLightFrames(picture, options, &displays);
     }
     CheckAgainstEachOther(&displays);
     // With no screen read inside the picture, the picture may be the screen itself.

@@ -116,8 +116,18 @@ bool RefineOnPicture(const cv::Mat& bgr, std::array<cv::Point2f, 4>* corners, do
                 const cv::Point2f p = base + normal * static_cast<float>(s * reach / steps);
                 profile.push_back(BrightestAt(bgr, p.x, p.y));
             }
+            if (profile.front() < 0 || profile.back() < 0) {
+                continue;
+            }
+            // A screen is mostly brighter than its frame, but a blue dial in a silver or white
+            // frame is darker: the edge is then found on the profile turned over.
+            if (profile.front() < profile.back()) {
+                for (double& level : profile) {
+                    level = 255.0 - level;
+                }
+            }
             const double inside = profile.front(), outside = profile.back();
-            if (inside < 0 || outside < 0 || inside - outside < 20) {
+            if (inside - outside < 20) {
                 continue;
             }
             const double half = 0.5 * (inside + outside);
@@ -152,45 +162,34 @@ bool TouchesEdge(const cv::Rect& box, const cv::Size& size) {
 
 }  // namespace
 
-std::vector<ScreenQuad> FindScreens(const cv::Mat& bgr, double minArea) {
-    std::vector<ScreenQuad> screens;
-    if (bgr.empty()) {
-        return screens;
-    }
-    const double scale = bgr.cols > kSearchWidth ? static_cast<double>(kSearchWidth) / bgr.cols : 1.0;
-    cv::Mat small;
-    if (scale < 1.0) {
-        cv::resize(bgr, small, cv::Size(), scale, scale, cv::INTER_AREA);
-    } else {
-        small = bgr;
-    }
-    cv::Mat brightest = BrightestChannel(small);
-    cv::GaussianBlur(brightest, brightest, cv::Size(3, 3), 0);
-    // Dark is judged against the picture's own light: a dim photo has a dim screen too.
-    double lightest = 0;
-    {
-        // The 98th percentile stands for the picture's white, untroubled by a few hot pixels.
-        int histogram[256] = {};
-        for (int y = 0; y < brightest.rows; ++y) {
-            const std::uint8_t* row = brightest.ptr<std::uint8_t>(y);
-            for (int x = 0; x < brightest.cols; ++x) {
-                ++histogram[row[x]];
-            }
-        }
-        const long total = static_cast<long>(brightest.total());
-        long seen = 0;
-        for (int v = 255; v >= 0; --v) {
-            seen += histogram[v];
-            if (seen >= total / 50) {
-                lightest = v;
-                break;
-            }
-        }
-    }
-    const double threshold = std::max(24.0, lightest * 0.22);
-    cv::Mat lit;
-    cv::threshold(brightest, lit, threshold, 255, cv::THRESH_BINARY);
+namespace {
 
+// The level below which `share` of the picture's pixels lie, for an 8-bit picture.
+double Percentile(const cv::Mat& plane, double share) {
+    int histogram[256] = {};
+    for (int y = 0; y < plane.rows; ++y) {
+        const std::uint8_t* row = plane.ptr<std::uint8_t>(y);
+        for (int x = 0; x < plane.cols; ++x) {
+            ++histogram[row[x]];
+        }
+    }
+    const long total = static_cast<long>(plane.total());
+    const long above = static_cast<long>(std::lround((1.0 - share) * static_cast<double>(total)));
+    long seen = 0;
+    for (int v = 255; v >= 0; --v) {
+        seen += histogram[v];
+        if (seen >= std::max(1L, above)) {
+            return v;
+        }
+    }
+    return 0;
+}
+
+// The filled quadrilaterals among the lit regions of `lit` (a mask of the reduced picture
+// `small`, `scale` times the full picture's size), refined on the full picture.
+std::vector<ScreenQuad> QuadsIn(const cv::Mat& bgr, const cv::Mat& small, const cv::Mat& lit, double scale,
+                                double minArea, bool wholeOnly) {
+    std::vector<ScreenQuad> screens;
     std::vector<std::vector<cv::Point>> contours;
     std::vector<cv::Vec4i> hierarchy;
     cv::findContours(lit, contours, hierarchy, cv::RETR_CCOMP, cv::CHAIN_APPROX_NONE);
@@ -211,6 +210,9 @@ std::vector<ScreenQuad> FindScreens(const cv::Mat& bgr, double minArea) {
         cv::approxPolyDP(hull, polygon, 0.03 * cv::arcLength(hull, true), true);
         const cv::Rect box = cv::boundingRect(contour);
         const bool cutOff = TouchesEdge(box, small.size());
+        if (cutOff && wholeOnly) {
+            continue;
+        }
         if (polygon.size() != 4 && !cutOff) {
             continue;
         }
@@ -270,6 +272,86 @@ std::vector<ScreenQuad> FindScreens(const cv::Mat& bgr, double minArea) {
             RefineOnPicture(bgr, &screen.corners, 3.0 / scale);
         }
         screens.push_back(screen);
+    }
+    return screens;
+}
+
+// The picture reduced to about the search width, and the scale it was reduced by.
+cv::Mat Reduced(const cv::Mat& bgr, double* scale) {
+    *scale = bgr.cols > kSearchWidth ? static_cast<double>(kSearchWidth) / bgr.cols : 1.0;
+    cv::Mat small;
+    if (*scale < 1.0) {
+        cv::resize(bgr, small, cv::Size(), *scale, *scale, cv::INTER_AREA);
+    } else {
+        small = bgr;
+    }
+    return small;
+}
+
+}  // namespace
+
+std::vector<ScreenQuad> FindScreens(const cv::Mat& bgr, double minArea) {
+    if (bgr.empty()) {
+        return {};
+    }
+    double scale = 1.0;
+    const cv::Mat small = Reduced(bgr, &scale);
+    cv::Mat brightest = BrightestChannel(small);
+    cv::GaussianBlur(brightest, brightest, cv::Size(3, 3), 0);
+    // Dark is judged against the picture's own light: a dim photo has a dim screen too. The
+    // 98th percentile stands for the picture's white, untroubled by a few hot pixels.
+    const double lightest = Percentile(brightest, 0.98);
+    const double threshold = std::max(24.0, lightest * 0.22);
+    cv::Mat lit;
+    cv::threshold(brightest, lit, threshold, 255, cv::THRESH_BINARY);
+    return QuadsIn(bgr, small, lit, scale, minArea, false);
+}
+
+std::vector<ScreenQuad> FindScreensInLightFrames(const cv::Mat& bgr, double minArea) {
+    std::vector<ScreenQuad> screens;
+    if (bgr.empty()) {
+        return screens;
+    }
+    double scale = 1.0;
+    const cv::Mat small = Reduced(bgr, &scale);
+    std::vector<cv::Mat> channels;
+    cv::split(small, channels);
+    const cv::Mat dimmest = cv::min(cv::min(channels[0], channels[1]), channels[2]);
+    // The light of a screen's grounds: full for white and for pure red, green or blue, and
+    // full too where a soft picture mixes two of the bars (both half lit); a grey frame or wall
+    // has only its grey level. The channels above the dimmest, added, give it.
+    cv::Mat light;
+    {
+        cv::Mat sum;
+        cv::add(channels[0], channels[1], sum, cv::noArray(), CV_16U);
+        cv::add(sum, channels[2], sum, cv::noArray(), CV_16U);
+        cv::Mat twice;
+        dimmest.convertTo(twice, CV_16U, 2.0);
+        cv::subtract(sum, twice, sum);
+        sum.convertTo(light, CV_8U);  // saturates at 255
+    }
+    cv::GaussianBlur(light, light, cv::Size(3, 3), 0);
+    const double lightest = Percentile(light, 0.98);
+    // A white or lit screen stands out from a grey, silver or white frame and a lit wall only
+    // near its own full light: the search is repeated ever closer to it.
+    for (const double share : {0.5, 0.7, 0.85, 0.95}) {
+        cv::Mat lit;
+        cv::threshold(light, lit, std::max(24.0, lightest * share), 255, cv::THRESH_BINARY);
+        for (const ScreenQuad& screen : QuadsIn(bgr, small, lit, scale, minArea, true)) {
+            screens.push_back(screen);
+        }
+    }
+    // The dial's blue is darker than a silver frame or a lit wall, but it is the one strongly
+    // coloured surface: found by how far its brightest channel stands above its dimmest.
+    cv::Mat colour = BrightestChannel(small) - dimmest;
+    cv::GaussianBlur(colour, colour, cv::Size(3, 3), 0);
+    const double strongest = Percentile(colour, 0.98);
+    if (strongest >= 40) {
+        cv::Mat lit;
+        cv::threshold(colour, lit, 0.5 * strongest, 255, cv::THRESH_BINARY);
+        for (const ScreenQuad& screen : QuadsIn(bgr, small, lit, scale, minArea, true)) {
+            screens.push_back(screen);
+        }
     }
     return screens;
 }

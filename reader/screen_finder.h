@@ -1,6 +1,6 @@
 // Finding the screens: the lit picture of a display is a bright quadrilateral surrounded by
 // its dark bezel or a dark room, so every non-dark region that is a filled quadrilateral is a
-// candidate screen.
+// candidate screen. Frames and rooms that are not dark are searched at other levels of light.
 #pragma once
 
 #include <opencv2/core.hpp>
@@ -19,6 +19,12 @@ struct ScreenQuad {
 // picture pixels are left out. A region that touches the picture's edge and would be a screen
 // if it were whole is returned with cutOff set and its visible bounding corners.
 std::vector<ScreenQuad> FindScreens(const cv::Mat& bgr, double minArea);
+
+// Screens the first search cannot part from their surroundings: a white or lit screen in a
+// grey, silver or white frame before a lit wall, the dial's blue in a frame brighter than it.
+// Found at several levels of light and by colour, whole screens only; the same screen may
+// come more than once.
+std::vector<ScreenQuad> FindScreensInLightFrames(const cv::Mat& bgr, double minArea);
 
 // Moves the sides of a screen's quad (corners as above) onto the lit screen's edges nearby,
 // searching `reach` picture pixels either side of each; false, leaving the corners as they

@@ -188,6 +188,42 @@ TEST_F(ReaderPictures, BlendedPicturesNameTheTwoFrames) {
     }
 }
 
+// A screen is found by its own light against its frame, whatever the frame's colour: black,
+// grey, silver or white, with the room's wall around it, at an angle.
+TEST_F(ReaderPictures, FindsScreensInAnyBezel) {
+    const scene::CapturedRun& run = Run(Layout::Clone);
+    ASSERT_TRUE(run.error.empty()) << run.error;
+    const struct {
+        const char* name;
+        cv::Scalar colour;
+    } bezels[] = {{"black", {14, 15, 17}},    {"grey", {45, 45, 45}},        {"dark grey", {70, 72, 75}},
+                  {"silver", {168, 172, 176}}, {"light silver", {200, 202, 205}}, {"white", {232, 235, 236}}};
+    for (const auto& bezel : bezels) {
+        for (const int frame : {80, 149, 225}) {
+            SCOPED_TRACE(std::string(bezel.name) + " bezel, frame " + std::to_string(frame));
+            scene::Display display = Plain(run, frame, 1000);
+            display.bezel = bezel.colour;
+            display.yaw = 18;
+            display.roll = 4;
+            const auto read = reader::ReadDisplays(scene::MakeScene({display}, SoftCamera(0.7)));
+            // A white log in a white frame has no edge to find but its own text: it may go
+            // unfound or unread, but never read wrong.
+            const bool noEdge = std::string(bezel.name) == "white" && frame == 149;
+            if (read.size() != 1) {
+                EXPECT_TRUE(noEdge && read.empty()) << read.size() << " displays found";
+                continue;
+            }
+            if (!noEdge || read[0].status == Status::Read) {
+                EXPECT_EQ(read[0].status, Status::Read) << read[0].reason;
+                EXPECT_EQ(read[0].counter, scene::TruthOf(frame).counter);
+                EXPECT_EQ(read[0].timeMs, scene::TruthOf(frame).timeMs);
+            } else {
+                EXPECT_FALSE(read[0].counter.has_value());
+            }
+        }
+    }
+}
+
 // The patterns lay their text out in whole pixels of the screen they run on, so a screen is
 // read in its own pixel grid: at 1920 x 1080 the log's rows are 36 pixels apart, not the 25 of
 // a 768-line screen scaled up, and the bars' font is not the 1024 x 768 one. Each pattern at

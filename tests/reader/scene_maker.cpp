@@ -148,7 +148,7 @@ cv::Mat MakeScene(const std::vector<Display>& displays, const Camera& camera,
         const cv::Point2f screen[4] = {project(-hw, -hh), project(hw, -hh), project(hw, hh), project(-hw, hh)};
         const cv::Point outer[4] = {project(-hw - bezel, -hh - bezel), project(hw + bezel, -hh - bezel),
                                     project(hw + bezel, hh + bezel), project(-hw - bezel, hh + bezel)};
-        cv::fillConvexPoly(picture, outer, 4, cv::Scalar(14, 15, 17), cv::LINE_AA);
+        cv::fillConvexPoly(picture, outer, 4, display.bezel, cv::LINE_AA);
 
         // Shrink the frame close to its size in the picture first, so the warp does not alias.
         const double shrink = std::min(1.0, display.apparentWidth / display.content.cols);

@@ -15,6 +15,7 @@ struct Display {
     cv::Point2d centre{0.5, 0.5};     // where its centre appears, as fractions of the picture
     double apparentWidth = 600;       // its screen's width in picture pixels, seen head-on
     double yaw = 0, pitch = 0, roll = 0;  // degrees: turned left/right, tilted, rotated in the picture
+    cv::Scalar bezel{14, 15, 17};     // the frame's colour, BGR: black, grey, silver or white
 };
 
 struct Camera {
