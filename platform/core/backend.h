@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/pixels.h"
+
 namespace platform {
 
 struct DisplayMode {
@@ -81,8 +83,14 @@ struct Backend {
     // Shows one R5G6B5 frame (pitch in pixels) and waits for the next retrace, or one refresh
     // period where no retrace wait exists. pixels null: nothing is shown (the device is lost or
     // its Present failed) but the call still waits and still counts as a presented frame.
+    // `damage`: the disjoint boxes where the frame differs from the last one handed over (the
+    // whole picture for a new output's first frame); outside them the pixels are the last frame's.
+    // After a lost output (false returned, or reopened) the backend brings the whole picture.
+    // Every call, shown or not, must be reported to the frame timing once: timing::FrameShown for
+    // timing::CurrentPresent(), at once or when the display says (the timing log waits for it).
     // Returns false when the output is lost.
-    bool (*PresentOutput)(const std::uint16_t* pixels, int width, int height, int pitch);
+    bool (*PresentOutput)(const std::uint16_t* pixels, int width, int height, int pitch,
+                          const std::vector<PixelBox>& damage);
     OutputStatus (*QueryOutput)();
     // Takes the output back after a loss; false when it cannot yet.
     bool (*ReopenOutput)();

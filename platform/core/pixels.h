@@ -43,6 +43,15 @@ struct PixelBox {
     constexpr bool operator==(const PixelBox&) const = default;
 };
 
+// Pixels to draw into or read: R5G6B5, `pitch` pixels from one row to the next. The memory stays
+// its owner's.
+struct PixelTarget {
+    std::uint16_t* pixels;
+    int width;
+    int height;
+    int pitch;
+};
+
 // Whether the boxes share a pixel.
 constexpr bool BoxesMeet(const PixelBox& a, const PixelBox& b) {
     return !a.Empty() && !b.Empty() && a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;

@@ -1,25 +1,37 @@
-// A drawing its maker can make again, whole or inside any box, with the same pixels: what lets a
-// surface keep a frame's drawings and write only the ones that change (see the Direct3D scene).
+// A drawing made through another part of the platform (GDI's lines of text) that a surface keeps in
+// its frame's list as a value, to compare with the last frame's and to draw again inside a box.
 #pragma once
+
+#include <cstdint>
+#include <memory>
 
 #include "platform/core/pixels.h"
 
 namespace platform {
 
-class PixelDamage;
-
 class RetainedDrawing {
 public:
     virtual ~RetainedDrawing() = default;
-    // The box it writes into.
+    // The box it writes into, cut to the surface it was made on.
     virtual PixelBox Reach() const = 0;
-    // Whether the other would write exactly the same pixels over the same ground.
+    // Whether the other writes exactly the same pixels over the same ground.
     virtual bool Same(const RetainedDrawing& other) const = 0;
-    // Draws it over pixels that `record` describes; it reads the record to choose how to draw,
-    // and leaves recording the drawing to its keeper.
-    virtual void DrawFirst(PixelDamage* record) const = 0;
-    // Draws the part inside `clip` again, reading only the pixels under it.
-    virtual void DrawAgain(const PixelBox& clip) const = 0;
+    // Draws the part inside `clip` into the target, over what the target holds there. Drawn inside
+    // any clip, it writes there exactly the pixels it writes drawn whole.
+    virtual void Draw(const PixelTarget& target, const PixelBox& clip) const = 0;
+};
+
+// The owner of a DC's pixels when it keeps a list of what is drawn on them (a Direct3D surface): GDI
+// hands it its fills and lines of text instead of writing them itself.
+class DrawingKeeper {
+public:
+    // Fills the box (inside the surface) with one colour.
+    virtual void Fill(const PixelBox& box, std::uint16_t pixel) = 0;
+    // Draws the drawing, now or when the pixels are next read.
+    virtual void Keep(std::shared_ptr<const RetainedDrawing> drawing) = 0;
+
+protected:
+    ~DrawingKeeper() = default;
 };
 
 }  // namespace platform

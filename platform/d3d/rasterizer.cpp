@@ -185,7 +185,7 @@ struct EdgeBound {
 };
 
 // Fills only inside `clip` (a box inside the target).
-void FillSnappedTriangle(const RasterTarget& target, FixedPoint p0, FixedPoint p1, FixedPoint p2,
+void FillSnappedTriangle(const PixelTarget& target, FixedPoint p0, FixedPoint p1, FixedPoint p2,
                              const ColourPlane& plane, const PixelBox& clip) {
     const std::int64_t area = (p1.x - p0.x) * (p2.y - p0.y) - (p1.y - p0.y) * (p2.x - p0.x);
     if (area == 0) {
@@ -273,12 +273,12 @@ std::size_t ClipSide(const std::array<ClipPoint, N>& in, std::size_t count, std:
 
 // ---- DrawTriangle ----
 
-void DrawTriangle(const RasterTarget& target, const RasterVertex& v0, const RasterVertex& v1, const RasterVertex& v2,
+void DrawTriangle(const PixelTarget& target, const RasterVertex& v0, const RasterVertex& v1, const RasterVertex& v2,
                   const RasterState& state) {
     DrawTriangle(target, v0, v1, v2, state, PixelBox{0, 0, target.width, target.height});
 }
 
-void DrawTriangle(const RasterTarget& target, const RasterVertex& v0, const RasterVertex& v1, const RasterVertex& v2,
+void DrawTriangle(const PixelTarget& target, const RasterVertex& v0, const RasterVertex& v1, const RasterVertex& v2,
                   const RasterState& state, const PixelBox& within) {
     const PixelBox clip = BoxIntersection(within, PixelBox{0, 0, target.width, target.height});
     if (target.pixels == nullptr || clip.Empty()) {
@@ -317,7 +317,7 @@ void DrawTriangle(const RasterTarget& target, const RasterVertex& v0, const Rast
     }
 }
 
-PixelBox TriangleReach(const RasterTarget& target, const RasterVertex& v0, const RasterVertex& v1,
+PixelBox TriangleReach(const PixelTarget& target, const RasterVertex& v0, const RasterVertex& v1,
                        const RasterVertex& v2) {
     for (const RasterVertex* v : {&v0, &v1, &v2}) {
         if (!std::isfinite(v->x) || !std::isfinite(v->y)) {
@@ -341,7 +341,7 @@ PixelBox TriangleReach(const RasterTarget& target, const RasterVertex& v0, const
 
 // ---- Boxes ----
 
-bool StripQuadBox(const RasterTarget& target, const RasterVertex& v0, const RasterVertex& v1, const RasterVertex& v2,
+bool StripQuadBox(const PixelTarget& target, const RasterVertex& v0, const RasterVertex& v1, const RasterVertex& v2,
                   const RasterVertex& v3, const RasterState& state, PixelBox* box, std::uint16_t* pixel) {
     // Corners in either strip order: v0 and v3 opposite, v1 and v2 opposite, sides on the axes.
     const bool columnsFirst = v0.x == v1.x && v2.x == v3.x && v0.y == v2.y && v1.y == v3.y;
@@ -384,11 +384,11 @@ bool StripQuadBox(const RasterTarget& target, const RasterVertex& v0, const Rast
     return true;
 }
 
-void FillPixelBox(const RasterTarget& target, const PixelBox& box, std::uint16_t pixel) {
+void FillPixelBox(const PixelTarget& target, const PixelBox& box, std::uint16_t pixel) {
     FillBoxPixels(target.pixels, target.pitch, box, pixel);
 }
 
-bool DrawStripQuadAsBox(const RasterTarget& target, const RasterVertex& v0, const RasterVertex& v1,
+bool DrawStripQuadAsBox(const PixelTarget& target, const RasterVertex& v0, const RasterVertex& v1,
                         const RasterVertex& v2, const RasterVertex& v3, const RasterState& state) {
     PixelBox box;
     std::uint16_t pixel = 0;

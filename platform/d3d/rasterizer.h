@@ -19,14 +19,6 @@
 
 namespace platform {
 
-// Pixels drawn into: R5G6B5, pitch in pixels.
-struct RasterTarget {
-    std::uint16_t* pixels;
-    int width;
-    int height;
-    int pitch;
-};
-
 struct RasterVertex {
     float x;
     float y;
@@ -42,30 +34,30 @@ struct RasterState {
 };
 
 // Draws one triangle. Culled, degenerate (zero area) and non-finite triangles draw nothing.
-void DrawTriangle(const RasterTarget& target, const RasterVertex& v0, const RasterVertex& v1,
+void DrawTriangle(const PixelTarget& target, const RasterVertex& v0, const RasterVertex& v1,
                   const RasterVertex& v2, const RasterState& state);
 // The same, drawing only the pixels inside `clip`: a triangle drawn again in pieces, box by box,
 // gives exactly the pixels it gives drawn whole.
-void DrawTriangle(const RasterTarget& target, const RasterVertex& v0, const RasterVertex& v1,
+void DrawTriangle(const PixelTarget& target, const RasterVertex& v0, const RasterVertex& v1,
                   const RasterVertex& v2, const RasterState& state, const PixelBox& clip);
 // A box that holds every pixel the triangle can draw, cut to the target (empty when it can draw
 // none for certain).
-PixelBox TriangleReach(const RasterTarget& target, const RasterVertex& v0, const RasterVertex& v1,
+PixelBox TriangleReach(const PixelTarget& target, const RasterVertex& v0, const RasterVertex& v1,
                        const RasterVertex& v2);
 
 // Whether the two triangles a strip makes of four vertices (v0 v1 v2, then v1 v3 v2) together are
 // an axis-aligned rectangle of one colour. If they are, *box is set to exactly the pixels the two
 // triangles would draw, cut to the target (empty when culled or of no area), and *pixel to their
 // colour; false for any other four vertices.
-bool StripQuadBox(const RasterTarget& target, const RasterVertex& v0, const RasterVertex& v1, const RasterVertex& v2,
+bool StripQuadBox(const PixelTarget& target, const RasterVertex& v0, const RasterVertex& v1, const RasterVertex& v2,
                   const RasterVertex& v3, const RasterState& state, PixelBox* box, std::uint16_t* pixel);
 
 // Fills a box that lies inside the target.
-void FillPixelBox(const RasterTarget& target, const PixelBox& box, std::uint16_t pixel);
+void FillPixelBox(const PixelTarget& target, const PixelBox& box, std::uint16_t pixel);
 
 // StripQuadBox, then the box filled: the same pixels as the two triangles, filled row by row.
 // Returns false, having drawn nothing, when the vertices are not such a rectangle.
-bool DrawStripQuadAsBox(const RasterTarget& target, const RasterVertex& v0, const RasterVertex& v1,
+bool DrawStripQuadAsBox(const PixelTarget& target, const RasterVertex& v0, const RasterVertex& v1,
                         const RasterVertex& v2, const RasterVertex& v3, const RasterState& state);
 
 }  // namespace platform

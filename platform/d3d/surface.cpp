@@ -1,9 +1,12 @@
 #include "platform/d3d/surface.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/core/backend.h"
 #include "platform/d3d/device.h"
+#include "platform/d3d/frame_diff.h"
 #include "platform/gdi/surface_dc.h"
 
 namespace platform {
@@ -17,7 +20,8 @@ SoftwareSurface::SoftwareSurface(SoftwareDevice* owner, Kind kind, UINT width, U
       lockable_(lockable),
       refs_(kind == Kind::Standalone ? 1 : 0),
       pixels_(static_cast<std::size_t>(width) * height, 0) {
-    damage_.SetUniform(0);
+    // Zero-filled: an empty list over black. Whatever showed before it is for the screen to replace.
+    damage_.Add(PixelBox{0, 0, width_, height_});
     if (owner_ != nullptr && kind_ == Kind::Standalone) {
         owner_->AddRef();
         owner_->SurfaceCreated(this);
@@ -77,11 +81,11 @@ HRESULT SoftwareSurface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWOR
     if (r.left < 0 || r.top < 0 || r.left >= r.right || r.top >= r.bottom || r.right > width_ || r.bottom > height_) {
         return D3DERR_INVALIDCALL;
     }
-    Target();
-    // The holder of a lock may write anywhere through the pointer: nothing is known after it,
-    // unless it promised only to read.
+    Settle();
+    // The holder of a lock may write anywhere through the pointer: no list describes the pixels
+    // after it, unless it promised only to read.
     if ((flags & D3DLOCK_READONLY) == 0) {
-        damage_.Forget();
+        Unlisted(PixelBox{0, 0, width_, height_});
     }
     locked->Pitch = static_cast<INT_PTR>(width_) * static_cast<INT_PTR>(sizeof(std::uint16_t));
     locked->pBits = pixels_.data() + static_cast<std::size_t>(r.top) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(r.left);
@@ -104,8 +108,8 @@ HRESULT SoftwareSurface::GetDC(HDC* dc) {
     if (dc == nullptr || !lockable_ || Busy()) {
         return D3DERR_INVALIDCALL;
     }
-    // The DC says where it draws, so what is known of the pixels stays true.
-    dc_ = CreateSurfaceDC(PixelTarget{pixels_.data(), width_, height_, width_, &damage_, &sceneKeeper_});
+    // What GDI draws through the DC joins the frame's list.
+    dc_ = CreateSurfaceDC(Extent(), &keeper_);
     *dc = dc_;
     return dc_ != nullptr ? D3D_OK : D3DERR_INVALIDCALL;
 }
@@ -119,64 +123,93 @@ HRESULT SoftwareSurface::ReleaseDC(HDC dc) {
     return D3D_OK;
 }
 
-void SoftwareSurface::ClearAll(std::uint16_t pixel) {
-    // Whoever holds a lock or a DC writes straight into the pixels, in order with this clear.
-    if (Busy()) {
-        const RasterTarget t = Target();
-        FillKnown(t.pixels, t.pitch, t.width, t.height, &damage_, PixelBox{0, 0, t.width, t.height}, pixel);
-        return;
-    }
-    scene_.Begin(Extent(), pixel);
-}
+void SoftwareSurface::ClearAll(std::uint16_t pixel) { DrawBox(PixelBox{0, 0, width_, height_}, pixel); }
 
 void SoftwareSurface::DrawBox(const PixelBox& box, std::uint16_t pixel) {
-    if (scene_.Open()) {
-        scene_.Draw(Extent(), SceneDrawing::Fill(box, pixel));
+    const PixelBox inside = BoxIntersection(box, PixelBox{0, 0, width_, height_});
+    if (inside.Empty()) {
         return;
     }
-    const RasterTarget t = Target();
-    FillKnown(t.pixels, t.pitch, t.width, t.height, &damage_, box, pixel);
+    if (!locked_ && inside == PixelBox{0, 0, width_, height_}) {
+        list_ = FrameList{pixel, {}};  // a new frame, whatever the pixels held
+        listed_ = true;
+        unsettled_ = true;
+        return;
+    }
+    if (listed_) {
+        // An opaque box hides every earlier drawing wholly inside it: they leave the list, so that
+        // a frame drawn over its last one in boxes keeps a list of one frame's length.
+        std::erase_if(list_.drawings, [&](const FrameDrawing& drawn) { return BoxContains(inside, drawn.box); });
+    }
+    Record(FrameDrawing::Fill(inside, pixel));
 }
 
 void SoftwareSurface::DrawTriangle(const RasterVertex& v0, const RasterVertex& v1, const RasterVertex& v2,
                                    const RasterState& state) {
     const PixelBox reach = TriangleReach(Extent(), v0, v1, v2);
-    if (reach.Empty()) {
-        return;
-    }
-    if (!scene_.Open()) {
-        platform::DrawTriangle(Target(), v0, v1, v2, state);
-        damage_.Add(reach);
-        return;
-    }
-    SceneDrawing triangle;
-    triangle.kind = SceneDrawing::Kind::Triangle;
-    triangle.vertex[0] = v0;
-    triangle.vertex[1] = v1;
-    triangle.vertex[2] = v2;
-    triangle.state = state;
-    triangle.box = reach;
-    scene_.Draw(Extent(), triangle);
-}
-
-void SoftwareSurface::SceneKeeper::Fill(const PixelBox& box, std::uint16_t pixel) {
-    if (!surface_.scene_.BeginInside(surface_.Extent(), box, pixel)) {
-        surface_.DrawBox(box, pixel);
+    if (!reach.Empty()) {
+        Record(FrameDrawing::Triangle(v0, v1, v2, state, reach));
     }
 }
 
-bool SoftwareSurface::SceneKeeper::Keep(const std::shared_ptr<const RetainedDrawing>& drawing) {
-    if (!surface_.scene_.Open()) {
-        return false;
+void SoftwareSurface::Keeper::Keep(std::shared_ptr<const RetainedDrawing> drawing) {
+    const PixelBox reach = BoxIntersection(drawing->Reach(), PixelBox{0, 0, surface_.width_, surface_.height_});
+    if (!reach.Empty()) {
+        surface_.Record(FrameDrawing::Retain(std::move(drawing), reach));
     }
-    SceneDrawing kept;
-    kept.kind = SceneDrawing::Kind::Retained;
-    kept.retained = drawing;
-    kept.box = BoxIntersection(drawing->Reach(), PixelBox{0, 0, surface_.width_, surface_.height_});
-    if (!kept.box.Empty()) {
-        surface_.scene_.Draw(surface_.Extent(), kept);
+}
+
+void SoftwareSurface::Record(FrameDrawing drawing) {
+    if (!listed_ || locked_) {
+        Draw(drawing);
+        return;
     }
-    return true;
+    list_.drawings.push_back(std::move(drawing));
+    unsettled_ = true;
+    if (list_.drawings.size() > kMostDrawings) {
+        Settle();
+        Unlisted(PixelBox{});
+    }
+}
+
+void SoftwareSurface::Draw(const FrameDrawing& drawing) {
+    Settle();
+    DrawFrameDrawing(Extent(), drawing, PixelBox{0, 0, width_, height_});
+    Unlisted(drawing.box);
+}
+
+void SoftwareSurface::Unlisted(const PixelBox& box) {
+    listed_ = false;
+    unsettled_ = false;
+    shownKnown_ = false;
+    damage_.Add(box);
+}
+
+void SoftwareSurface::Settle() {
+    if (!unsettled_) {
+        return;
+    }
+    unsettled_ = false;
+    const PixelBox whole{0, 0, width_, height_};
+    DamageRegion changed;
+    if (shownKnown_) {
+        changed = FrameDamage(shown_, list_, whole);
+    } else {
+        changed.Add(whole);
+    }
+    for (const PixelBox& box : changed.Boxes()) {
+        ReplayFrame(Extent(), list_, box);
+        damage_.Add(box);
+    }
+    shown_ = list_;
+    shownKnown_ = true;
+}
+
+DamageRegion SoftwareSurface::TakeDamage() {
+    Settle();
+    DamageRegion taken = std::move(damage_);
+    damage_.Clear();
+    return taken;
 }
 
 void SoftwareSurface::CopyFrom(SoftwareSurface& source, const PixelBox& box, int x, int y) {
@@ -184,24 +217,25 @@ void SoftwareSurface::CopyFrom(SoftwareSurface& source, const PixelBox& box, int
     if (to.Empty()) {
         return;
     }
-    const RasterTarget from = source.Target(), dst = Target();
-    for (int row = 0; row < to.bottom - to.top; ++row) {
-        std::memcpy(dst.pixels + static_cast<std::ptrdiff_t>(to.top + row) * dst.pitch + to.left,
-                    from.pixels + static_cast<std::ptrdiff_t>(box.top + row) * from.pitch + box.left,
-                    static_cast<std::size_t>(to.right - to.left) * sizeof(std::uint16_t));
-    }
-    // A copy over all of this surface brings what is known of the source's pixels along with them.
-    const PixelDamage& known = source.damage_;
-    if (!known.Known() || to.left != 0 || to.top != 0 || to.right != width_ || to.bottom != height_) {
-        damage_.Add(to);
+    // A copy of all of a listed surface over all of this one takes its list: the pixels follow
+    // when read, and only where that list differs from the one shown here.
+    const PixelBox whole{0, 0, width_, height_};
+    if (&source != this && source.listed_ && !source.locked_ && !locked_ && to == whole &&
+        box == PixelBox{0, 0, source.width_, source.height_}) {
+        list_ = source.list_;
+        listed_ = true;
+        unsettled_ = true;
         return;
     }
-    damage_.SetUniform(known.Pixel());
-    for (const PixelBox& b : known.Boxes()) {
-        damage_.Add(BoxIntersection(PixelBox{b.left - box.left + x, b.top - box.top + y, b.right - box.left + x,
-                                             b.bottom - box.top + y},
-                                    to));
+    const PixelTarget from = source.Target();
+    Settle();
+    const PixelTarget dst = Extent();
+    for (int row = 0; row < to.bottom - to.top; ++row) {
+        std::memmove(dst.pixels + static_cast<std::ptrdiff_t>(to.top + row) * dst.pitch + to.left,
+                     from.pixels + static_cast<std::ptrdiff_t>(box.top + row) * from.pitch + box.left,
+                     static_cast<std::size_t>(to.right - to.left) * sizeof(std::uint16_t));
     }
+    Unlisted(to);
 }
 
 }  // namespace platform

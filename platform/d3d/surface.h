@@ -3,11 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
-#include "platform/core/pixel_damage.h"
-#include "platform/d3d/scene_redraw.h"
-#include "platform/d3d/rasterizer.h"
+#include "platform/core/damage_region.h"
+#include "platform/d3d/frame_drawing.h"
 #include "platform/d3d9.h"
 
 namespace platform {
@@ -40,16 +40,14 @@ public:
     HRESULT GetDC(HDC* dc) override;
     HRESULT ReleaseDC(HDC dc) override;
 
-    // The pixels to read or draw into, every one of them final (an open scene closed first).
-    RasterTarget Target() {
-        scene_.Close(Extent());
+    // The pixels to read or draw into, every one of them final (the frame's list drawn first).
+    PixelTarget Target() {
+        Settle();
         return Extent();
     }
-    // The pixels as they are, an open scene not closed: for their size and place only.
-    RasterTarget Extent() { return {pixels_.data(), width_, height_, width_}; }
-    // Clears all the pixels to one value. While nobody holds the pixels (no lock, no DC), this
-    // opens a scene: the boxes and triangles drawn after it are written only where the picture
-    // can have changed since the last one (see SceneRedraw).
+    // The pixels as they are, the frame's list not yet drawn: for their size and place only.
+    PixelTarget Extent() { return {pixels_.data(), width_, height_, width_}; }
+    // Clears all the pixels to one value: a new frame's list begins.
     void ClearAll(std::uint16_t pixel);
     // Fills a box inside the surface with one colour.
     void DrawBox(const PixelBox& box, std::uint16_t pixel);
@@ -57,6 +55,9 @@ public:
     void DrawTriangle(const RasterVertex& v0, const RasterVertex& v1, const RasterVertex& v2, const RasterState& state);
     // Copies a box of another surface's pixels to (x, y), the box lying inside both surfaces.
     void CopyFrom(SoftwareSurface& source, const PixelBox& box, int x, int y);
+    // The boxes whose pixels changed since the last call (the frame's list drawn first): what a
+    // backend must bring to the screen for this frame.
+    DamageRegion TakeDamage();
     int Width() const { return width_; }
     int Height() const { return height_; }
     D3DPOOL Pool() const { return pool_; }
@@ -77,22 +78,40 @@ private:
     bool locked_ = false;
     HDC dc_ = nullptr;
     std::vector<std::uint16_t> pixels_;
-    // GDI drawing through the DC: a fill in the known colour opens a scene over its box, other
-    // fills are drawn as the device's boxes, and text lines join the open scene.
-    class SceneKeeper final : public DrawingKeeper {
+
+    // What is drawn is kept as a list (frame_drawing.h) and drawn when the pixels are first read:
+    // only where the list differs from the one the pixels show (frame_diff.h). While the pixels
+    // hold something no list describes (written through a lock, copied from such a surface), each
+    // drawing is made at once.
+    void Record(FrameDrawing drawing);
+    void Draw(const FrameDrawing& drawing);
+    // Brings the pixels up to the list.
+    void Settle();
+    // The pixels inside the box were written outside any list.
+    void Unlisted(const PixelBox& box);
+
+    // GDI drawing through the DC joins the list.
+    class Keeper final : public DrawingKeeper {
     public:
-        explicit SceneKeeper(SoftwareSurface& surface) : surface_(surface) {}
-        void Fill(const PixelBox& box, std::uint16_t pixel) override;
-        bool Keep(const std::shared_ptr<const RetainedDrawing>& drawing) override;
+        explicit Keeper(SoftwareSurface& surface) : surface_(surface) {}
+        void Fill(const PixelBox& box, std::uint16_t pixel) override { surface_.DrawBox(box, pixel); }
+        void Keep(std::shared_ptr<const RetainedDrawing> drawing) override;
 
     private:
         SoftwareSurface& surface_;
     };
 
-    PixelDamage damage_;  // the pixels as they will be once an open scene is closed
-    std::vector<SceneDrawing> sceneDrawings_;  // what damage_'s tags name
-    SceneRedraw scene_{damage_, sceneDrawings_};
-    SceneKeeper sceneKeeper_{*this};
+    // Past this many drawings the list is drawn and dropped: a frame that never clears cannot make
+    // it grow without bound.
+    static constexpr std::size_t kMostDrawings = 8192;
+
+    bool listed_ = true;     // list_ describes the picture
+    bool unsettled_ = false;  // the pixels do not show list_ yet
+    bool shownKnown_ = true;  // the pixels show shown_ (else: nothing known of them)
+    FrameList list_;
+    FrameList shown_;
+    DamageRegion damage_;  // changed since TakeDamage
+    Keeper keeper_{*this};
 };
 
 }  // namespace platform

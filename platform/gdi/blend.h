@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -40,23 +39,11 @@ inline ClipBox Grow(const ClipBox& a, const ClipBox& b) {
     return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
 
-// A box inside the surface, as the pixel record counts them.
+// A box inside the surface as the platform's pixel code counts them.
 inline PixelBox ToPixelBox(const ClipBox& box) {
     return box.Empty() ? PixelBox{}
                        : PixelBox{static_cast<int>(box.left), static_cast<int>(box.top), static_cast<int>(box.right),
                                   static_cast<int>(box.bottom)};
-}
-
-inline bool Contains(const ClipBox& outer, const ClipBox& inner) {
-    return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
-           outer.bottom >= inner.bottom;
-}
-
-// Tells the target's record that a box (inside the surface) was drawn into.
-inline void MarkDrawn(const PixelTarget& target, const ClipBox& box) {
-    if (target.damage != nullptr && !box.Empty()) {
-        target.damage->Add(ToPixelBox(box));
-    }
 }
 
 inline std::uint16_t* PixelAt(const PixelTarget& target, long long x, long long y) {
@@ -170,44 +157,6 @@ inline ClipBox BlendGlyph(const PixelTarget& target, const GlyphBitmap& glyph, l
             } else {
                 FillPixels(pixel, static_cast<std::size_t>(to - from), colour);
             }
-        }
-    }
-    return box;
-}
-
-// The same pixels as BlendGlyph, where every pixel under the glyph is known to hold `background`:
-// the glyph's rows are blended over that colour once, kept with the glyph, and copied.
-inline ClipBox CopyFinishedGlyph(const PixelTarget& target, const GlyphBitmap& glyph, long long x, long long y,
-                                 const ClipBox& clip, std::uint16_t colour, std::uint16_t background) {
-    const ClipBox box = Intersect(clip, {x, y, x + glyph.width, y + glyph.rows});
-    if (box.Empty() || glyph.rowInk.empty()) {
-        return {0, 0, 0, 0};
-    }
-    GlyphBitmap::Finished& finished = glyph.finished;
-    if (!finished.made || finished.colour != colour || finished.background != background) {
-        finished.pixels.clear();
-        finished.rowStart.assign(1, 0);
-        const std::uint32_t source = Spread(colour);
-        for (std::size_t r = 0; r < glyph.rowInk.size(); ++r) {
-            const std::uint8_t* alpha = glyph.alpha.data() + r * static_cast<std::size_t>(glyph.width);
-            for (int column = glyph.rowInk[r].start; column < glyph.rowInk[r].end; ++column) {
-                finished.pixels.push_back(BlendPixel(background, alpha[column], source));
-            }
-            finished.rowStart.push_back(static_cast<std::uint32_t>(finished.pixels.size()));
-        }
-        finished.made = true;
-        finished.colour = colour;
-        finished.background = background;
-    }
-    const long long first = box.left - x, end = box.right - x;
-    for (long long row = box.top; row < box.bottom; ++row) {
-        const auto r = static_cast<std::size_t>(row - y);
-        const GlyphBitmap::RowInk& ink = glyph.rowInk[r];
-        const long long from = std::max<long long>(ink.start, first);
-        const long long to = std::min<long long>(ink.end, end);
-        if (from < to) {
-            std::memcpy(PixelAt(target, x + from, row), finished.pixels.data() + finished.rowStart[r] + (from - ink.start),
-                        static_cast<std::size_t>(to - from) * sizeof(std::uint16_t));
         }
     }
     return box;

@@ -16,15 +16,13 @@ int FillRect(HDC handle, const RECT* rect, HBRUSH brushHandle) {
     if (box.Empty()) {
         return 1;
     }
-    // Over pixels known to hold the brush's colour, only what was drawn since is filled again.
-    const platform::PixelTarget& t = dc->target;
     const platform::PixelBox filled{static_cast<int>(box.left), static_cast<int>(box.top), static_cast<int>(box.right),
                                     static_cast<int>(box.bottom)};
     const std::uint16_t pixel = platform::ColorRefToR5G6B5(brush->brushColour);
-    if (t.keeper != nullptr) {
-        t.keeper->Fill(filled, pixel);
-        return 1;
+    if (dc->keeper != nullptr) {
+        dc->keeper->Fill(filled, pixel);
+    } else {
+        platform::FillBoxPixels(dc->target.pixels, dc->target.pitch, filled, pixel);
     }
-    platform::FillKnown(t.pixels, t.pitch, t.width, t.height, t.damage, filled, pixel);
     return 1;
 }

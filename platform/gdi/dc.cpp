@@ -11,12 +11,13 @@ namespace platform {
 
 using namespace gdi;
 
-HDC CreateSurfaceDC(const PixelTarget& target) {
+HDC CreateSurfaceDC(const PixelTarget& target, DrawingKeeper* keeper) {
     if (target.pixels == nullptr || target.width <= 0 || target.height <= 0 || target.pitch < target.width) {
         return nullptr;
     }
     DeviceContext dc;
     dc.target = target;
+    dc.keeper = keeper;
     dc.font = DefaultFont();
     dc.brush = DefaultBrush();
     FindGdiObject(dc.font)->selections++;

@@ -46,16 +46,6 @@ struct GlyphBitmap {
         bool blendWhole;
     };
     std::vector<RowInk> rowInk;  // rows entries once indexed
-    // Each row's inked columns as they come out blended in one colour over one background colour,
-    // made when first asked for (for the last pair of colours asked for).
-    struct Finished {
-        bool made = false;
-        std::uint16_t colour = 0;
-        std::uint16_t background = 0;
-        std::vector<std::uint16_t> pixels;
-        std::vector<std::uint32_t> rowStart;  // rows + 1 entries: row r's columns from rowInk[r].start
-    };
-    mutable Finished finished;
 };
 
 class FontInstance {

@@ -45,6 +45,7 @@ struct GdiObject {
 
 struct DeviceContext {
     PixelTarget target{};
+    DrawingKeeper* keeper = nullptr;  // takes fills and lines of text when set
     HGDIOBJ font = nullptr;
     HGDIOBJ brush = nullptr;
     COLORREF textColour = 0;

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/gdi/gdi_objects.h"
-#include "platform/gdi/kept_line.h"
+#include "platform/gdi/line_drawing.h"
 #include "platform/wingdi.h"
 
 namespace {

@@ -102,44 +102,22 @@ ClipBox LineInk(const DeviceContext& dc, FontInstance& font, const LineStyle& st
 }
 
 void DrawLine(const DeviceContext& dc, FontInstance& font, const LineStyle& style, std::string_view text,
-              long long x, long long y, const ClipBox& clip, bool markDrawn) {
+              long long x, long long y, const ClipBox& clip) {
     const LineWalk walk(dc.target, font, style, text, x, y, clip);
-    const ClipBox& reach = walk.Reach();
-    if (reach.Empty()) {
-        return;
-    }
     const std::uint16_t colour = ColorRefToR5G6B5(dc.textColour);
-    // Where the pixels under a glyph are known to hold one colour (nothing drawn there since), the
-    // glyph's rows come finished over that colour. Asked once for all the line may reach, and
-    // glyph by glyph only where that is not clean.
-    const PixelDamage* known = dc.bkMode == TRANSPARENT && dc.target.damage != nullptr && dc.target.damage->Known()
-                                   ? dc.target.damage
-                                   : nullptr;
-    const bool reachClean = known != nullptr && !known->Meets(ToPixelBox(reach));
-    ClipBox drawn{0, 0, 0, 0};  // told to the target's record at the end, as one box for the line
     walk.Pieces(dc.bkMode == OPAQUE, [&](const LinePiece& piece) {
         switch (piece.kind) {
         case LinePiece::Kind::Background:
             FillBox(dc.target, piece.box, ColorRefToR5G6B5(dc.bkColour));
-            drawn = Grow(drawn, piece.box);
             break;
-        case LinePiece::Kind::Glyph: {
-            const bool clean = known != nullptr && Intersect(piece.box, drawn).Empty() &&
-                               ((reachClean && Contains(reach, piece.box)) || !known->Meets(ToPixelBox(piece.box)));
-            drawn = Grow(drawn, clean ? CopyFinishedGlyph(dc.target, *piece.glyph, piece.gx, piece.gy, walk.Clip(),
-                                                          colour, known->Pixel())
-                                      : BlendGlyph(dc.target, *piece.glyph, piece.gx, piece.gy, walk.Clip(), colour));
+        case LinePiece::Kind::Glyph:
+            BlendGlyph(dc.target, *piece.glyph, piece.gx, piece.gy, walk.Clip(), colour);
             break;
-        }
         case LinePiece::Kind::Rule:
             FillBox(dc.target, piece.box, colour);
-            drawn = Grow(drawn, piece.box);
             break;
         }
     });
-    if (markDrawn) {
-        MarkDrawn(dc.target, drawn);
-    }
 }
 
 }  // namespace platform::gdi

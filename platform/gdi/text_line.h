@@ -37,10 +37,9 @@ struct LineStyle {
 };
 
 // Draws the line with the top-left corner of its cell at (x, y): in OPAQUE mode the cell box is
-// filled with the background colour first; glyphs are blended in the text colour. The box drawn
-// into is added to the target's record, unless `markDrawn` is false (the caller records the line).
+// filled with the background colour first; glyphs are blended in the text colour.
 void DrawLine(const DeviceContext& dc, FontInstance& font, const LineStyle& style, std::string_view text,
-              long long x, long long y, const ClipBox& clip, bool markDrawn = true);
+              long long x, long long y, const ClipBox& clip);
 
 // The box DrawLine writes into for the line, exactly.
 ClipBox LineInk(const DeviceContext& dc, FontInstance& font, const LineStyle& style, std::string_view text,

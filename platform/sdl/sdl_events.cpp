@@ -7,6 +7,7 @@
 
 #include "platform/sdl/key_map.h"
 #include "platform/sdl/sdl_internal.h"
+#include "platform/sdl/x_present.h"
 
 namespace platform::sdl {
 
@@ -160,7 +161,9 @@ bool TranslateWindowEvent(const SDL_WindowEvent& window, InputEvent* event) {
         }
         return false;
     case SDL_WINDOWEVENT_EXPOSED:
-        if (!output) {
+        if (output) {
+            ForgetXWindowPicture();  // the next frame is shown whole
+        } else {
             RedrawDialog();
         }
         return false;

@@ -37,7 +37,8 @@ bool DesktopBounds(SDL_Rect* bounds);
 
 bool OpenOutput(const DisplayMode& mode, std::string* error);
 void CloseOutput();
-bool PresentOutput(const std::uint16_t* pixels, int width, int height, int pitch);
+bool PresentOutput(const std::uint16_t* pixels, int width, int height, int pitch,
+                   const std::vector<PixelBox>& damage);
 OutputStatus QueryOutput();
 bool ReopenOutput();
 // The output's window id, 0 when no output is open.

@@ -288,7 +288,8 @@ bool StartXPresent(std::string* reason) {
 }
 
 // Shows one frame through X Present; false when the output is lost.
-bool PresentThroughX(const std::uint16_t* pixels, int width, int height, int pitch) {
+bool PresentThroughX(const std::uint16_t* pixels, int width, int height, int pitch,
+                     const std::vector<PixelBox>& damage) {
     if (Minimised()) {
         g_output.lost = true;
     }
@@ -299,7 +300,7 @@ bool PresentThroughX(const std::uint16_t* pixels, int width, int height, int pit
         WaitOneSimulatedRetrace();
         return !g_output.lost;
     }
-    if (!PresentXFrame(pixels, width, height, pitch, timing::CurrentPresent())) {
+    if (!PresentXFrame(pixels, width, height, pitch, damage, timing::CurrentPresent())) {
         // The X server stopped answering Present: what was queued is reported unknown, the output
         // is lost, and Reset takes it back through SDL's renderer.
         CloseXPresent();
@@ -508,12 +509,13 @@ void CloseOutput() {
     g_grid = StartRetraceGrid(MonotonicNs(), 0);
 }
 
-bool PresentOutput(const std::uint16_t* pixels, int width, int height, int pitch) {
+bool PresentOutput(const std::uint16_t* pixels, int width, int height, int pitch,
+                   const std::vector<PixelBox>& damage) {
     if (g_output.wayland) {
         return PresentThroughWayland(pixels, width, height, pitch);  // reports each frame as the compositor does
     }
     if (g_output.xPresent) {
-        return PresentThroughX(pixels, width, height, pitch);  // reports each frame as the server does
+        return PresentThroughX(pixels, width, height, pitch, damage);  // reports each frame as the server does
     }
     const bool shown = PresentThroughRenderer(pixels, width, height, pitch);
     // SDL's renderer does not say when a frame reached the screen.
@@ -546,6 +548,7 @@ bool ReopenOutput() {
         if (!PlaceOutput(g_output.mode, &g_output.placement, &area) || !TakeOverScreen(area, &error)) {
             return false;
         }
+        ForgetXWindowPicture();
         ApplyMeasuredRate();
         g_grid = StartRetraceGrid(MonotonicNs(), g_output.refreshHz);
         g_output.lost = false;

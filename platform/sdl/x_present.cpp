@@ -2,6 +2,14 @@
 // Present events never pass through SDL's event loop and SDL's connection is
 // never used from here.
 //
+// Only what changed reaches the server. Each pixmap remembers where the frames
+// given since it was last filled differ from what it holds (the damage of the
+// frames after it, kept per pixmap), and only those boxes are converted into
+// it. Where the server shares memory, the pixmaps are the shared memory
+// itself (MIT-SHM pixmaps): the conversion writes the pixmap and the server
+// copies nothing to fill it. PresentPixmap gets the frame's own damage as its
+// update region, so the server copies only that to the window.
+//
 // Sections: the connection and its events, the window's pixel format, the
 // pixel buffers, open and close, measuring the refresh, presenting.
 #include "platform/sdl/x_present.h"
@@ -12,12 +20,14 @@
 #include <xcb/present.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <vector>
 
+#include "platform/core/damage_region.h"
 #include "platform/core/frame_timing.h"
 #include "platform/sdl/sdl_internal.h"
 #include "platform/sdl/x_server_kind.h"
@@ -53,12 +63,17 @@ struct XPresent {
     xcb_gcontext_t gc = 0;
     xcb_pixmap_t pixmaps[kBuffers] = {};
     bool busy[kBuffers] = {};  // presented and not yet idle again
+    DamageRegion stale[kBuffers];  // where the pixmap differs from the last frame given
     int nextBuffer = 0;
-    // The pixels of one frame, in the server's 32-bit format: shared memory, or our own buffer.
+    // The pixels in the server's 32-bit format: with shared pixmaps, kBuffers frames, the pixmaps'
+    // own memory; otherwise one frame that is put into a pixmap (shared memory or our own).
     std::uint32_t* pixels = nullptr;
     std::vector<std::uint32_t> ownPixels;
-    int shmId = -1;
     xcb_shm_seg_t shmSegment = 0;
+    bool sharedPixmaps = false;
+    // The window's picture is the last frame presented (else the next frame updates all of it).
+    bool windowCurrent = false;
+    xcb_xfixes_region_t update = 0;  // the next PresentPixmap's update region
     std::uint32_t maxRequestBytes = 0;
     bool xwayland = false;
     std::deque<PendingPresent> pending;  // presented, not yet complete, oldest first
@@ -224,15 +239,11 @@ bool WindowTakesXrgb(std::string* reason) {
 
 // ---- The pixel buffers ----
 
-// Shared memory for one frame, where the server offers MIT-SHM and can attach ours (it cannot over
-// a network). Otherwise frames go over the connection.
-bool AttachSharedMemory() {
+// Shared memory of `bytes`, where the server offers MIT-SHM and can attach ours (it cannot over a
+// network). Otherwise frames go over the connection.
+// The server writes into it only as pixmaps made of it (writable then, read-only otherwise).
+bool AttachSharedMemory(std::size_t bytes, bool writable) {
     xcb_connection_t* c = g_x.connection;
-    const xcb_query_extension_reply_t* shm = xcb_get_extension_data(c, &xcb_shm_id);
-    if (shm == nullptr || shm->present == 0) {
-        return false;
-    }
-    const std::size_t bytes = static_cast<std::size_t>(g_x.width) * static_cast<std::size_t>(g_x.height) * 4;
     const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
     if (id < 0) {
         return false;
@@ -244,7 +255,7 @@ bool AttachSharedMemory() {
     }
     const xcb_shm_seg_t segment = xcb_generate_id(c);
     xcb_generic_error_t* error =
-        xcb_request_check(c, xcb_shm_attach_checked(c, segment, static_cast<std::uint32_t>(id), 1));
+        xcb_request_check(c, xcb_shm_attach_checked(c, segment, static_cast<std::uint32_t>(id), writable ? 0 : 1));
     // Marked for removal now: it goes when both sides have detached, even if we never get to.
     shmctl(id, IPC_RMID, nullptr);
     if (error != nullptr) {
@@ -252,55 +263,131 @@ bool AttachSharedMemory() {
         shmdt(memory);
         return false;
     }
-    g_x.shmId = id;
     g_x.shmSegment = segment;
     g_x.pixels = static_cast<std::uint32_t*>(memory);
     return true;
 }
 
+std::size_t FramePixels() { return static_cast<std::size_t>(g_x.width) * static_cast<std::size_t>(g_x.height); }
+
+// Whether the server makes pixmaps of shared memory in our pixel layout.
+bool ServerSharesPixmaps() {
+    xcb_connection_t* c = g_x.connection;
+    xcb_shm_query_version_reply_t* version = xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr);
+    const bool shares = version != nullptr && version->shared_pixmaps != 0 &&
+                        version->pixmap_format == XCB_IMAGE_FORMAT_Z_PIXMAP;
+    std::free(version);
+    return shares;
+}
+
+// The pixmaps made of one shared segment; false, with nothing kept, when the server refuses.
+bool MakeSharedPixmaps() {
+    xcb_connection_t* c = g_x.connection;
+    if (!ServerSharesPixmaps() || !AttachSharedMemory(FramePixels() * 4 * kBuffers, true)) {
+        return false;
+    }
+    const auto w = static_cast<std::uint16_t>(g_x.width), h = static_cast<std::uint16_t>(g_x.height);
+    bool made = true;
+    for (int b = 0; b < kBuffers; ++b) {
+        g_x.pixmaps[b] = xcb_generate_id(c);
+        xcb_generic_error_t* error = xcb_request_check(
+            c, xcb_shm_create_pixmap_checked(c, g_x.pixmaps[b], g_x.window, w, h, g_x.depth, g_x.shmSegment,
+                                             static_cast<std::uint32_t>(FramePixels() * 4 * static_cast<std::size_t>(b))));
+        if (error != nullptr) {
+            std::free(error);
+            g_x.pixmaps[b] = 0;
+            made = false;
+        }
+    }
+    if (!made) {
+        for (xcb_pixmap_t& pixmap : g_x.pixmaps) {
+            if (pixmap != 0) {
+                xcb_free_pixmap(c, pixmap);
+                pixmap = 0;
+            }
+        }
+        xcb_shm_detach(c, g_x.shmSegment);
+        shmdt(g_x.pixels);
+        g_x.shmSegment = 0;
+        g_x.pixels = nullptr;
+    }
+    return made;
+}
+
 void MakeBuffers() {
     xcb_connection_t* c = g_x.connection;
-    for (xcb_pixmap_t& pixmap : g_x.pixmaps) {
-        pixmap = xcb_generate_id(c);
-        xcb_create_pixmap(c, g_x.depth, pixmap, g_x.window, static_cast<std::uint16_t>(g_x.width),
-                          static_cast<std::uint16_t>(g_x.height));
+    const xcb_query_extension_reply_t* shm = xcb_get_extension_data(c, &xcb_shm_id);
+    const bool haveShm = shm != nullptr && shm->present != 0;
+    g_x.sharedPixmaps = haveShm && MakeSharedPixmaps();
+    for (int b = 0; b < kBuffers; ++b) {
+        if (!g_x.sharedPixmaps) {
+            g_x.pixmaps[b] = xcb_generate_id(c);
+            xcb_create_pixmap(c, g_x.depth, g_x.pixmaps[b], g_x.window, static_cast<std::uint16_t>(g_x.width),
+                              static_cast<std::uint16_t>(g_x.height));
+        }
+        g_x.stale[b].Clear();
+        g_x.stale[b].Add(PixelBox{0, 0, g_x.width, g_x.height});
     }
     g_x.gc = xcb_generate_id(c);
     const std::uint32_t noExposures = 0;
     xcb_create_gc(c, g_x.gc, g_x.pixmaps[0], XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
-    if (!AttachSharedMemory()) {
-        g_x.ownPixels.assign(static_cast<std::size_t>(g_x.width) * static_cast<std::size_t>(g_x.height), 0);
+    if (!g_x.sharedPixmaps && !(haveShm && AttachSharedMemory(FramePixels() * 4, false))) {
+        g_x.ownPixels.assign(FramePixels(), 0);
         g_x.pixels = g_x.ownPixels.data();
     }
     g_x.maxRequestBytes = xcb_get_maximum_request_length(c) * 4;
+    // The update region needs XFixes, which the Present extension itself is built on.
+    xcb_xfixes_query_version_reply_t* xfixes =
+        xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 2, 0), nullptr);
+    if (xfixes != nullptr) {
+        g_x.update = xcb_generate_id(c);
+        xcb_xfixes_create_region(c, g_x.update, 0, nullptr);
+    }
+    std::free(xfixes);
+    g_x.windowCurrent = false;
 }
 
-// Puts the frame's pixels into a pixmap: one request through shared memory, or as many as the
-// server's request size needs over the connection.
-void UploadFrame(xcb_pixmap_t pixmap) {
-    xcb_connection_t* c = g_x.connection;
-    const auto w = static_cast<std::uint16_t>(g_x.width), h = static_cast<std::uint16_t>(g_x.height);
-    if (g_x.shmSegment != 0) {
-        xcb_shm_put_image(c, pixmap, g_x.gc, w, h, 0, 0, w, h, 0, 0, g_x.depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
-                          g_x.shmSegment, 0);
+// The frame's pixels for one pixmap, in the server's format.
+std::uint32_t* BufferPixels(int buffer) {
+    return g_x.sharedPixmaps ? g_x.pixels + FramePixels() * static_cast<std::size_t>(buffer) : g_x.pixels;
+}
+
+// Puts a box of the converted pixels into a pixmap: one request through shared memory, or as many
+// as the server's request size needs over the connection. Shared pixmaps need none.
+void UploadBox(xcb_pixmap_t pixmap, const PixelBox& box) {
+    if (g_x.sharedPixmaps) {
         return;
     }
-    const std::uint32_t rowBytes = std::uint32_t{w} * 4;
+    xcb_connection_t* c = g_x.connection;
+    const auto w = static_cast<std::uint16_t>(g_x.width), h = static_cast<std::uint16_t>(g_x.height);
+    const auto bw = static_cast<std::uint16_t>(box.right - box.left);
+    if (g_x.shmSegment != 0) {
+        xcb_shm_put_image(c, pixmap, g_x.gc, w, h, static_cast<std::uint16_t>(box.left),
+                          static_cast<std::uint16_t>(box.top), bw, static_cast<std::uint16_t>(box.bottom - box.top),
+                          static_cast<std::int16_t>(box.left), static_cast<std::int16_t>(box.top), g_x.depth,
+                          XCB_IMAGE_FORMAT_Z_PIXMAP, 0, g_x.shmSegment, 0);
+        return;
+    }
+    // Over the connection a row of the box goes as its own words: put_image takes them packed.
+    const std::uint32_t rowBytes = std::uint32_t{bw} * 4;
     const std::uint32_t rowsPerRequest = std::max<std::uint32_t>(1, (g_x.maxRequestBytes - 64) / rowBytes);
-    for (std::uint32_t y = 0; y < h; y += rowsPerRequest) {
-        const std::uint32_t rows = std::min<std::uint32_t>(rowsPerRequest, h - y);
-        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, g_x.gc, w, static_cast<std::uint16_t>(rows), 0,
-                      static_cast<std::int16_t>(y), 0, g_x.depth, rows * rowBytes,
-                      reinterpret_cast<const std::uint8_t*>(g_x.pixels + static_cast<std::size_t>(y) * w));
+    std::vector<std::uint32_t> packed;
+    for (std::uint32_t y = static_cast<std::uint32_t>(box.top); y < static_cast<std::uint32_t>(box.bottom);
+         y += rowsPerRequest) {
+        const std::uint32_t rows = std::min<std::uint32_t>(rowsPerRequest, static_cast<std::uint32_t>(box.bottom) - y);
+        packed.resize(static_cast<std::size_t>(rows) * bw);
+        for (std::uint32_t r = 0; r < rows; ++r) {
+            std::memcpy(packed.data() + static_cast<std::size_t>(r) * bw,
+                        g_x.pixels + static_cast<std::size_t>(y + r) * w + static_cast<std::size_t>(box.left), rowBytes);
+        }
+        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, g_x.gc, bw, static_cast<std::uint16_t>(rows),
+                      static_cast<std::int16_t>(box.left), static_cast<std::int16_t>(y), 0, g_x.depth, rows * rowBytes,
+                      reinterpret_cast<const std::uint8_t*>(packed.data()));
     }
 }
 
 void FreeBuffers() {
     xcb_connection_t* c = g_x.connection;
-    if (g_x.shmSegment != 0) {
-        xcb_shm_detach(c, g_x.shmSegment);
-        shmdt(g_x.pixels);
-    }
     for (xcb_pixmap_t pixmap : g_x.pixmaps) {
         if (pixmap != 0) {
             xcb_free_pixmap(c, pixmap);
@@ -308,6 +395,13 @@ void FreeBuffers() {
     }
     if (g_x.gc != 0) {
         xcb_free_gc(c, g_x.gc);
+    }
+    if (g_x.update != 0) {
+        xcb_xfixes_destroy_region(c, g_x.update);
+    }
+    if (g_x.shmSegment != 0) {
+        xcb_shm_detach(c, g_x.shmSegment);
+        shmdt(g_x.pixels);
     }
 }
 
@@ -424,7 +518,8 @@ bool MeasureXRefreshPeriod(unsigned refreshes, double* periodUs) {
 
 // ---- Presenting ----
 
-bool PresentXFrame(const std::uint16_t* pixels, int width, int height, int pitch, std::uint64_t present) {
+bool PresentXFrame(const std::uint16_t* pixels, int width, int height, int pitch, const std::vector<PixelBox>& damage,
+                   std::uint64_t present) {
     if (g_x.connection == nullptr) {
         return false;
     }
@@ -441,6 +536,7 @@ bool PresentXFrame(const std::uint16_t* pixels, int width, int height, int pitch
         }
         g_x.pending.clear();
         g_x.haveLastMsc = false;
+        g_x.windowCurrent = false;
     }
     const int buffer = g_x.nextBuffer;
     g_x.nextBuffer = (buffer + 1) % kBuffers;
@@ -448,18 +544,57 @@ bool PresentXFrame(const std::uint16_t* pixels, int width, int height, int pitch
     if (!WaitUntil([buffer] { return !g_x.busy[buffer]; }, kCompletionTimeoutMs)) {
         g_x.busy[buffer] = false;
     }
-    ExpandToXrgb(pixels, std::min(width, g_x.width), std::min(height, g_x.height), pitch, g_x.pixels, g_x.width);
-    UploadFrame(g_x.pixmaps[buffer]);
+    // Every pixmap is now behind by this frame's damage; this one is brought up to the frame.
+    const PixelBox whole{0, 0, g_x.width, g_x.height};
+    const bool sameSize = width == g_x.width && height == g_x.height;
+    for (DamageRegion& stale : g_x.stale) {
+        if (!sameSize) {
+            stale.Add(whole);
+        }
+        for (const PixelBox& box : damage) {
+            stale.Add(BoxIntersection(box, whole));
+        }
+    }
+    std::uint32_t* converted = BufferPixels(buffer);
+    for (const PixelBox& box : g_x.stale[buffer].Boxes()) {
+        const PixelBox inside = BoxIntersection(box, PixelBox{0, 0, std::min(width, g_x.width), std::min(height, g_x.height)});
+        if (inside.Empty()) {
+            continue;
+        }
+        ExpandToXrgb(pixels + static_cast<std::ptrdiff_t>(inside.top) * pitch + inside.left, inside.right - inside.left,
+                     inside.bottom - inside.top, pitch, converted + static_cast<std::size_t>(inside.top) * g_x.width + inside.left,
+                     g_x.width);
+        UploadBox(g_x.pixmaps[buffer], inside);
+    }
+    g_x.stale[buffer].Clear();
     const PendingPresent queued{g_x.nextSerial++, present, buffer};
     // The refresh after the last one shown; with none known, the next refresh (target 0).
     const std::uint64_t target = g_x.haveLastMsc ? g_x.lastMsc + 1 : 0;
-    xcb_present_pixmap(c, g_x.window, g_x.pixmaps[buffer], queued.serial, 0, 0, 0, 0, 0, 0, 0,
+    // The server copies only the frame's damage to a window that shows the frame before it.
+    xcb_xfixes_region_t update = XCB_NONE;
+    if (g_x.update != 0 && g_x.windowCurrent && sameSize) {
+        std::vector<xcb_rectangle_t> rectangles;
+        for (const PixelBox& box : damage) {
+            const PixelBox inside = BoxIntersection(box, whole);
+            if (!inside.Empty()) {
+                rectangles.push_back(xcb_rectangle_t{static_cast<std::int16_t>(inside.left), static_cast<std::int16_t>(inside.top),
+                                                     static_cast<std::uint16_t>(inside.right - inside.left),
+                                                     static_cast<std::uint16_t>(inside.bottom - inside.top)});
+            }
+        }
+        xcb_xfixes_set_region(c, g_x.update, static_cast<std::uint32_t>(rectangles.size()), rectangles.data());
+        update = g_x.update;
+    }
+    xcb_present_pixmap(c, g_x.window, g_x.pixmaps[buffer], queued.serial, 0, update, 0, 0, 0, 0, 0,
                        XCB_PRESENT_OPTION_NONE, target, 0, 0, 0, nullptr);
+    g_x.windowCurrent = true;
     g_x.busy[buffer] = true;
     g_x.pending.push_back(queued);
     xcb_flush(c);
     return xcb_connection_has_error(c) == 0;
 }
+
+void ForgetXWindowPicture() { g_x.windowCurrent = false; }
 
 void FinishXFrames() {
     if (g_x.connection != nullptr && xcb_connection_has_error(g_x.connection) == 0) {

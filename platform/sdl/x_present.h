@@ -14,6 +14,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "platform/core/pixels.h"
 
 namespace platform::sdl {
 
@@ -36,9 +39,15 @@ bool MeasureXRefreshPeriod(unsigned refreshes, double* periodUs);
 
 // Shows one R5G6B5 frame (pitch in pixels) at the next refresh. First waits for the previous
 // frame's CompleteNotify, so a frame is never queued before the one before it was shown and
-// frames go no faster than the refresh. `present` is the frame's number for the timing log;
-// every frame's completion is reported there. False when the server stopped answering.
-bool PresentXFrame(const std::uint16_t* pixels, int width, int height, int pitch, std::uint64_t present);
+// frames go no faster than the refresh. `damage`: where the frame differs from the last one
+// given (disjoint boxes). `present` is the frame's number for the timing log; every frame's
+// completion is reported there. False when the server stopped answering.
+bool PresentXFrame(const std::uint16_t* pixels, int width, int height, int pitch, const std::vector<PixelBox>& damage,
+                   std::uint64_t present);
+
+// The window's picture is no longer the last frame presented (exposed, or the screen taken back):
+// the next frame updates all of it.
+void ForgetXWindowPicture();
 
 // Waits for the frame still queued to be shown (at most a few refreshes) and reports it.
 void FinishXFrames();

@@ -137,7 +137,8 @@ void CloseOutput() {
     g_display.observed.outputMode = DisplayMode{0, 0, 0};
 }
 
-bool PresentOutput(const std::uint16_t* pixels, int width, int height, int pitch) {
+bool PresentOutput(const std::uint16_t* pixels, int width, int height, int pitch,
+                   const std::vector<PixelBox>& /*damage*/) {
     // Events due before this frame (a stall, a lost device) take effect before it is shown.
     g_display.schedule.Advance(g_display.clock.Now());
     const std::uint64_t frame = g_display.observed.presentedFrames;

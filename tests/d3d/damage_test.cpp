@@ -1,6 +1,6 @@
-// A surface remembers that its pixels hold one colour except where something was drawn since, so a
-// clear to that colour restores only those places. Whatever drew into the surface before, the
-// next frame must come out exactly as on a surface whose pixels nobody knew (cleared whole).
+// A surface keeps its frame as a list and draws, when the pixels are read, only where the list
+// differs from the last one. Whatever drew into the surface before, the next frame must come out
+// exactly as on a surface whose pixels nobody knew (drawn whole).
 #include <gtest/gtest.h>
 
 #include <cmath>

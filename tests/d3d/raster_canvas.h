@@ -21,7 +21,7 @@ struct Canvas {
         Fill(0);
     }
     int Pitch() const { return width + kPadding; }
-    platform::RasterTarget Target() { return {pixels.data(), width, height, Pitch()}; }
+    platform::PixelTarget Target() { return {pixels.data(), width, height, Pitch()}; }
     std::uint16_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y * Pitch() + x)]; }
     void Fill(std::uint16_t value) {
         for (int y = 0; y < height; ++y) {

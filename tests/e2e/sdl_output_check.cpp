@@ -74,7 +74,7 @@ int main() {
         if (frame == kWarmUpFrames) {
             start = backend.NowMicroseconds();
         }
-        if (!backend.PresentOutput(picture.data(), width, height, width)) {
+        if (!backend.PresentOutput(picture.data(), width, height, width, {platform::PixelBox{0, 0, width, height}})) {
             std::printf("present %d: output lost\n", frame);
             return 1;
         }

@@ -87,29 +87,6 @@ TEST(GlyphRuns, EveryPlacementMatchesThePerPixelBlend) {
     }
 }
 
-// Over pixels all of one colour, the glyph's rows blended once and copied give the same pixels,
-// whatever the placement, the clip and the pair of colours (asked for in turn, so the kept rows
-// are made again).
-TEST(GlyphRuns, FinishedRowsOverOneColourMatchThePerPixelBlend) {
-    const GlyphBitmap glyph = TestGlyph();
-    constexpr int kWidth = 13, kHeight = 4;
-    const std::uint16_t pairs[][2] = {{0xF81F, 0xFFFF}, {0xF81F, 0x0210}, {0x0000, 0x0210}, {0xFFFF, 0x0210}};
-    const ClipBox clips[] = {{0, 0, kWidth, kHeight}, {3, 1, 9, 3}};
-    for (const auto& [colour, background] : pairs) {
-        for (const ClipBox& clip : clips) {
-            for (int y = -glyph.rows; y <= kHeight; ++y) {
-                for (int x = -glyph.width; x <= kWidth; ++x) {
-                    gditest::Canvas copied(kWidth, kHeight, background), plain(kWidth, kHeight, background);
-                    platform::gdi::CopyFinishedGlyph(copied.Target(), glyph, x, y, clip, colour, background);
-                    BlendEveryPixel(plain, glyph, x, y, clip, colour);
-                    ASSERT_EQ(copied.memory, plain.memory) << "glyph at (" << x << ", " << y << "), colours " << colour
-                                                           << " over " << background;
-                }
-            }
-        }
-    }
-}
-
 // Every pixel value under every weight, for colours with each channel at its ends and between:
 // the eight-at-a-time blend gives what the one-at-a-time blend gives.
 TEST(GlyphRuns, WideBlendMatchesThePixelBlendEverywhere) {

@@ -29,6 +29,7 @@ const char* const kVariables[] = {"OSTRIVAN_VIRTUAL_MODES", "OSTRIVAN_VIRTUAL_DE
 
 // A 4 x 3 picture, asymmetric and in distinct colours, stored with a pitch of 6 pixels.
 constexpr int kWidth = 4, kHeight = 3, kPitch = 6;
+const std::vector<platform::PixelBox> kWhole{platform::PixelBox{0, 0, kWidth, kHeight}};
 constexpr std::uint16_t kRed = 0xF800, kGreen = 0x07E0, kBlue = 0x001F, kGrey = 0x8410, kWhite = 0xFFFF;
 constexpr std::uint16_t kPicture[kHeight * kPitch] = {
     kRed,  kGreen, kBlue,  kWhite, 1, 1,  //
@@ -137,7 +138,7 @@ TEST_F(VirtualBackendTest, CapturesSelectedFramesByBitReplication) {
     ASSERT_TRUE(backend().OpenOutput({kWidth, kHeight, 60}, &error)) << error;
     for (int frame = 0; frame < 6; ++frame) {
         // Frame 4 presents nothing (a lost or failed frame): it counts but writes no file.
-        EXPECT_TRUE(backend().PresentOutput(frame == 4 ? nullptr : kPicture, kWidth, kHeight, kPitch));
+        EXPECT_TRUE(backend().PresentOutput(frame == 4 ? nullptr : kPicture, kWidth, kHeight, kPitch, kWhole));
     }
     EXPECT_EQ(CapturedFiles(), (std::vector<std::string>{"frame-000001.png", "frame-000003.png"}));
 
@@ -164,7 +165,7 @@ TEST_F(VirtualBackendTest, SameInputsGiveIdenticalFiles) {
         ASSERT_TRUE(Init({{"OSTRIVAN_CAPTURE", Capture()}}));
         std::string error;
         ASSERT_TRUE(backend().OpenOutput({kWidth, kHeight, 60}, &error));
-        backend().PresentOutput(kPicture, kWidth, kHeight, kPitch);
+        backend().PresentOutput(kPicture, kWidth, kHeight, kPitch, kWhole);
         const std::string bytes = Bytes(Capture() + "/frame-000000.png");
         ASSERT_FALSE(bytes.empty());
         if (run == 0) {
@@ -201,13 +202,13 @@ TEST_F(VirtualBackendTest, ClockStartsAtTheSettingAndStepsByTheOutputRate) {
     std::string error;
     ASSERT_TRUE(backend().OpenOutput({640, 480, 75}, &error));
     for (int frame = 0; frame < 75; ++frame) {
-        backend().PresentOutput(nullptr, 640, 480, 640);
+        backend().PresentOutput(nullptr, 640, 480, 640, {});
     }
     EXPECT_EQ(backend().NowMicroseconds(), start + 1000000 + 40000);
     backend().CloseOutput();
     ASSERT_TRUE(backend().OpenOutput({640, 480, 0}, &error));  // unknown rate: 60 Hz
     for (int frame = 0; frame < 60; ++frame) {
-        backend().PresentOutput(nullptr, 640, 480, 640);
+        backend().PresentOutput(nullptr, 640, 480, 640, {});
     }
     EXPECT_EQ(backend().NowMicroseconds(), start + 2000000 + 40000);
 }
@@ -217,9 +218,9 @@ TEST_F(VirtualBackendTest, OutputClosesAfterTheFrameLimit) {
     std::string error;
     ASSERT_TRUE(backend().OpenOutput({640, 480, 60}, &error));
     InputEvent event;
-    backend().PresentOutput(nullptr, 640, 480, 640);
+    backend().PresentOutput(nullptr, 640, 480, 640, {});
     EXPECT_FALSE(backend().PollEvent(&event));
-    backend().PresentOutput(nullptr, 640, 480, 640);
+    backend().PresentOutput(nullptr, 640, 480, 640, {});
     ASSERT_TRUE(backend().PollEvent(&event));
     EXPECT_EQ(event.kind, EventKind::Close);
     EXPECT_EQ(event.target, EventTarget::Output);
@@ -231,24 +232,24 @@ TEST_F(VirtualBackendTest, LostOutputRefusesFramesUntilRestoredAndReopened) {
                                                       "at 5 lose-device\nat 6 restore-device\n")}}));
     std::string error;
     ASSERT_TRUE(backend().OpenOutput({640, 480, 60}, &error));
-    EXPECT_TRUE(backend().PresentOutput(nullptr, 640, 480, 640));
-    EXPECT_FALSE(backend().PresentOutput(nullptr, 640, 480, 640));
+    EXPECT_TRUE(backend().PresentOutput(nullptr, 640, 480, 640, {}));
+    EXPECT_FALSE(backend().PresentOutput(nullptr, 640, 480, 640, {}));
     EXPECT_EQ(backend().QueryOutput(), OutputStatus::Lost);
     EXPECT_FALSE(backend().ReopenOutput());
-    EXPECT_FALSE(backend().PresentOutput(nullptr, 640, 480, 640));
+    EXPECT_FALSE(backend().PresentOutput(nullptr, 640, 480, 640, {}));
     EXPECT_EQ(backend().QueryOutput(), OutputStatus::Restorable);
-    EXPECT_FALSE(backend().PresentOutput(nullptr, 640, 480, 640));
+    EXPECT_FALSE(backend().PresentOutput(nullptr, 640, 480, 640, {}));
     EXPECT_TRUE(backend().ReopenOutput());
     EXPECT_EQ(backend().QueryOutput(), OutputStatus::Ok);
-    EXPECT_TRUE(backend().PresentOutput(nullptr, 640, 480, 640));
+    EXPECT_TRUE(backend().PresentOutput(nullptr, 640, 480, 640, {}));
 
     // Taking the display with a new output works the same way: not while lost, once restorable.
     backend().CloseOutput();
     EXPECT_FALSE(backend().OpenOutput({800, 600, 60}, &error));
     EXPECT_EQ(error, "the display is lost");
-    EXPECT_FALSE(backend().PresentOutput(nullptr, 800, 600, 800));
+    EXPECT_FALSE(backend().PresentOutput(nullptr, 800, 600, 800, {}));
     EXPECT_TRUE(backend().OpenOutput({800, 600, 60}, &error));
-    EXPECT_TRUE(backend().PresentOutput(nullptr, 800, 600, 800));
+    EXPECT_TRUE(backend().PresentOutput(nullptr, 800, 600, 800, {}));
 }
 
 TEST_F(VirtualBackendTest, DialogAndOutputTakeTheirOwnEvents) {

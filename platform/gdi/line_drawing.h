@@ -1,6 +1,5 @@
-// A line of text drawn through a DC on a surface that keeps its drawings: handed to the surface
-// (the target's keeper) to be drawn and kept, so that the same line at the same place in
-// the next frame costs nothing; drawn at once when the surface does not take it.
+// A line of text drawn through a DC: on a surface that keeps a list of its drawings (the DC's
+// keeper), handed to it as a value it can compare and draw again; elsewhere drawn at once.
 #pragma once
 
 #include <memory>
