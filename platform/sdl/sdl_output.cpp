@@ -338,13 +338,17 @@ bool StartWayland(std::string* reason) {
 
 // Shows one frame on the Wayland surface; false when the output is lost. Every frame is reported
 // to the timing log by the compositor's feedback, or as unknown where none can come.
-bool PresentThroughWayland(const std::uint16_t* pixels, int width, int height, int pitch) {
+bool PresentThroughWayland(const std::uint16_t* pixels, int width, int height, int pitch,
+                           const std::vector<PixelBox>& damage) {
     if (g_output.lost || pixels == nullptr) {
+        if (pixels != nullptr) {
+            ForgetWaylandBuffers();  // this frame's changes never reached them
+        }
         timing::FrameShown(timing::CurrentPresent(), timing::Shown{});
         WaitOneSimulatedRetrace();
         return !g_output.lost;
     }
-    if (!PresentWaylandFrame(pixels, width, height, pitch, timing::CurrentPresent())) {
+    if (!PresentWaylandFrame(pixels, width, height, pitch, damage, timing::CurrentPresent())) {
         // The compositor connection broke: Reset takes the output back through SDL's renderer.
         CloseWaylandFeedback();
         g_output.wayland = false;
@@ -512,7 +516,7 @@ void CloseOutput() {
 bool PresentOutput(const std::uint16_t* pixels, int width, int height, int pitch,
                    const std::vector<PixelBox>& damage) {
     if (g_output.wayland) {
-        return PresentThroughWayland(pixels, width, height, pitch);  // reports each frame as the compositor does
+        return PresentThroughWayland(pixels, width, height, pitch, damage);  // reports each frame as the compositor does
     }
     if (g_output.xPresent) {
         return PresentThroughX(pixels, width, height, pitch, damage);  // reports each frame as the server does
@@ -549,6 +553,7 @@ bool ReopenOutput() {
             return false;
         }
         ForgetXWindowPicture();
+        ForgetWaylandBuffers();
         ApplyMeasuredRate();
         g_grid = StartRetraceGrid(MonotonicNs(), g_output.refreshHz);
         g_output.lost = false;

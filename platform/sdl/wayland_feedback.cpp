@@ -17,6 +17,7 @@
 #include <ctime>
 #include <list>
 
+#include "platform/core/damage_region.h"
 #include "platform/core/frame_timing.h"
 #include "platform/sdl/sdl_internal.h"
 #include "presentation-time-client-protocol.h"
@@ -36,7 +37,8 @@ constexpr int kCloseTimeoutMs = 200;
 struct Buffer {
     wl_buffer* buffer = nullptr;
     std::uint32_t* pixels = nullptr;
-    bool busy = false;  // attached and not yet released by the compositor
+    bool busy = false;   // attached and not yet released by the compositor
+    DamageRegion stale;  // where it differs from the last frame given
 };
 
 // One commit's feedback on its way.
@@ -220,6 +222,7 @@ bool MakeBuffers(std::string* reason) {
         buffer.buffer = wl_shm_pool_create_buffer(g_w.pool, static_cast<std::int32_t>(offset), g_w.width, g_w.height,
                                                   static_cast<std::int32_t>(stride), WL_SHM_FORMAT_XRGB8888);
         buffer.pixels = reinterpret_cast<std::uint32_t*>(static_cast<char*>(g_w.memory) + offset);
+        buffer.stale.Add(PixelBox{0, 0, g_w.width, g_w.height});
         wl_buffer_add_listener(buffer.buffer, &kBufferListener, &buffer);
     }
     return true;
@@ -423,6 +426,13 @@ void CloseWaylandFeedback() {
 
 bool WaylandFeedbackOpen() { return g_w.queue != nullptr; }
 
+void ForgetWaylandBuffers() {
+    for (Buffer& buffer : g_w.buffers) {
+        buffer.stale.Clear();
+        buffer.stale.Add(PixelBox{0, 0, g_w.width, g_w.height});
+    }
+}
+
 double WaylandRefreshPeriodUs() { return g_w.refreshUs; }
 
 std::string WaylandTimesLabel() {
@@ -441,8 +451,8 @@ std::string WaylandTimesLabel() {
 
 // ---- Presenting ----
 
-bool PresentWaylandFrame(const std::uint16_t* pixels, int width, int height, int pitch, std::uint64_t present,
-                         Pacing pacing) {
+bool PresentWaylandFrame(const std::uint16_t* pixels, int width, int height, int pitch,
+                         const std::vector<PixelBox>& damage, std::uint64_t present, Pacing pacing) {
     if (g_w.queue == nullptr || wl_display_get_error(g_w.display) != 0) {
         timing::FrameShown(present, timing::Shown{});
         return false;
@@ -457,6 +467,17 @@ bool PresentWaylandFrame(const std::uint16_t* pixels, int width, int height, int
         }
         wl_callback_destroy(g_w.frameCallback);
         g_w.frameCallback = nullptr;
+    }
+    // Every buffer is now behind by this frame's damage, whether or not this frame is shown.
+    const PixelBox whole{0, 0, g_w.width, g_w.height};
+    const bool sameSize = width == g_w.width && height == g_w.height;
+    for (Buffer& buffer : g_w.buffers) {
+        if (!sameSize) {
+            buffer.stale.Add(whole);
+        }
+        for (const PixelBox& box : damage) {
+            buffer.stale.Add(BoxIntersection(box, whole));
+        }
     }
     Buffer* free = nullptr;
     WaitUntil(
@@ -475,7 +496,18 @@ bool PresentWaylandFrame(const std::uint16_t* pixels, int width, int height, int
         timing::FrameShown(present, timing::Shown{});
         return wl_display_get_error(g_w.display) == 0;
     }
-    ExpandToXrgb(pixels, std::min(width, g_w.width), std::min(height, g_w.height), pitch, free->pixels, g_w.width);
+    // Only what changed since this buffer was last filled is converted into it.
+    const PixelBox given{0, 0, std::min(width, g_w.width), std::min(height, g_w.height)};
+    for (const PixelBox& box : free->stale.Boxes()) {
+        const PixelBox inside = BoxIntersection(box, given);
+        if (!inside.Empty()) {
+            ExpandToXrgb(pixels + static_cast<std::ptrdiff_t>(inside.top) * pitch + inside.left, inside.right - inside.left,
+                         inside.bottom - inside.top, pitch,
+                         free->pixels + static_cast<std::size_t>(inside.top) * static_cast<std::size_t>(g_w.width) + inside.left,
+                         g_w.width);
+        }
+    }
+    free->stale.Clear();
     struct wp_presentation_feedback* feedback = wp_presentation_feedback(g_w.presentation, g_w.surface);
     wp_presentation_feedback_add_listener(feedback, &kFeedbackListener, nullptr);
     g_w.pending.push_back(PendingFeedback{feedback, present});
@@ -485,7 +517,19 @@ bool PresentWaylandFrame(const std::uint16_t* pixels, int width, int height, int
     g_w.frameCallback = wl_surface_frame(g_w.surfaceOnQueue);
     wl_callback_add_listener(g_w.frameCallback, &kFrameListener, nullptr);
     wl_surface_attach(g_w.surface, free->buffer, 0, 0);
-    wl_surface_damage(g_w.surface, 0, 0, INT32_MAX, INT32_MAX);
+    // The compositor repaints only the frame's damage, given in the buffer's own pixels where the
+    // surface takes that (version 4); SDL may scale the surface, so otherwise all of it.
+    if (sameSize && wl_proxy_get_version(reinterpret_cast<wl_proxy*>(g_w.surface)) >= 4) {
+        for (const PixelBox& box : damage) {
+            const PixelBox inside = BoxIntersection(box, whole);
+            if (!inside.Empty()) {
+                wl_surface_damage_buffer(g_w.surface, inside.left, inside.top, inside.right - inside.left,
+                                         inside.bottom - inside.top);
+            }
+        }
+    } else {
+        wl_surface_damage(g_w.surface, 0, 0, INT32_MAX, INT32_MAX);
+    }
     wl_surface_commit(g_w.surface);
     free->busy = true;
     if (wl_display_flush(g_w.display) < 0 && errno != EAGAIN) {

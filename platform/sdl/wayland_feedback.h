@@ -11,11 +11,16 @@
 // [X] every commit's feedback reported to the timing log: presented (time, count, flags) or discarded
 // [X] times in another clock than CLOCK_MONOTONIC converted to it; a clock that cannot be read is named
 // [X] the compositor's refresh period, from the feedback
+// [X] only what changed since a buffer was last filled is converted into it; the compositor is
+//     told the frame's damage
 // [ ] scaled outputs (buffer scale above 1): the frame is shown at the compositor's scale
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "platform/core/pixels.h"
 
 struct wl_display;
 struct wl_surface;
@@ -36,11 +41,17 @@ bool WaylandFeedbackOpen();
 // later one and discards the earlier (a check of the discarded path uses this).
 enum class Pacing { ByCompositor, Unpaced };
 
-// Shows one R5G6B5 frame (pitch in pixels) at the compositor's next refresh. `present` is the
-// frame's number for the timing log, where its feedback is reported. False when the compositor
-// connection broke.
-bool PresentWaylandFrame(const std::uint16_t* pixels, int width, int height, int pitch, std::uint64_t present,
+// Shows one R5G6B5 frame (pitch in pixels) at the compositor's next refresh. `damage` says where
+// it differs from the frame given before it. `present` is the frame's number for the timing log,
+// where it is reported: by its feedback, or as unknown where none can come. False when the
+// compositor connection broke.
+bool PresentWaylandFrame(const std::uint16_t* pixels, int width, int height, int pitch,
+                         const std::vector<PixelBox>& damage, std::uint64_t present,
                          Pacing pacing = Pacing::ByCompositor);
+
+// The buffers no longer know what they hold (a frame was not given to them, the output was
+// lost): the next frame is converted whole.
+void ForgetWaylandBuffers();
 
 // The refresh period the compositor reported with the last presented frame, in microseconds; 0
 // before the first frame or where it reports none.

@@ -24,7 +24,9 @@ constexpr int kPairs = 40;
 // One commit, bracketed as the device brackets a Present, so the log has the frame's row.
 bool Commit(const std::vector<std::uint16_t>& picture, int width, int height, sdl::Pacing pacing) {
     timing::PresentBegins();
-    const bool ok = sdl::PresentWaylandFrame(picture.data(), width, height, width, timing::CurrentPresent(), pacing);
+    const std::vector<PixelBox> whole = {PixelBox{0, 0, width, height}};
+    const bool ok =
+        sdl::PresentWaylandFrame(picture.data(), width, height, width, whole, timing::CurrentPresent(), pacing);
     timing::PresentEnds();
     return ok;
 }
