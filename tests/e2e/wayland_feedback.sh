@@ -5,7 +5,8 @@
 #     it takes native Wayland, shows the dialog and the output, ends on Escape; every frame of the
 #     timing log has the compositor's feedback (presented with its flags, or discarded), the times
 #     increase and each lies after its frame's Present call (so they are in our clock), the
-#     compositor's refresh is in the `#` lines, the label and the summary say where times come from.
+#     compositor's refresh is in the `#` lines, the label and the summary say where times come from;
+#     the screen shows the frames' exact colours.
 #  2. Two commits in one refresh, many times over (wayland_discard_check): the earlier of each pair
 #     is discarded, and the log counts each discarded frame as one missed refresh.
 # Pacing is checked by what it means (no two frames shown at one time, no commit overtaking the
@@ -48,6 +49,14 @@ while ! grep -q "^ostrivan: presenting through" "$work/run.err" && [ "$tries" -g
     sleep 0.5
     tries=$((tries - 1))
 done
+# The frames reach the screen as drawn: the clock's dark blue, exactly, at the output's left and
+# right edges (weston's window sits at the X screen's top-left corner).
+if wait_for_pixel "$work/shot.rgb" 4 240 "0 65 132" 30; then
+    expect_pixel "$work/shot.rgb" 635 20 "0 65 132" "clock background at the right edge"
+    [ "$FAILED" = 0 ] || fail run "the output's pixels are not the frame's"
+else
+    fail run "no clock frame on the screen within 30 s"
+fi
 wait_for_rows "$work/run.csv" 150 "$pid" 60
 xdotool key Escape
 wait_for_exit "$pid" 20
