@@ -16,6 +16,11 @@ cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTRIVAN_WERROR=ON 
 cmake --build build-test -j "$jobs"
 ctest --test-dir build-test --output-on-failure -j "$jobs"
 
+# The README's own build (Release) must build with warnings as errors too; the programs alone.
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DOSTRIVAN_WERROR=ON -DOSTRIVAN_TESTS=OFF \
+  -DOSTRIVAN_BENCHMARKS=OFF
+cmake --build build-release -j "$jobs" --target ostrivan ostrivan-read
+
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DOSTRIVAN_WERROR=ON -DOSTRIVAN_SANITIZE=ON \
   -DOSTRIVAN_BENCHMARKS=OFF
 cmake --build build-sanitize -j "$jobs"

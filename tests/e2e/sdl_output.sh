@@ -1,6 +1,7 @@
 #!/bin/sh
 # The SDL backend on an X server: the output covers the screen with the exact colours sent (bit
-# replication, full green stays 255), frames are paced to the mode's rate, Escape arrives as a key.
+# replication, full green stays 255), frames never come faster than the mode's refresh (a busy
+# machine may make them late, which only the benchmarks measure), Escape arrives as a key.
 # Usage: sdl_output.sh PATH_TO_sdl_output_check
 . "$(dirname "$0")/e2e_common.sh"
 run_inside_xvfb "$@"

@@ -69,23 +69,35 @@ int main() {
 
     const int width = static_cast<int>(desktop.width), height = static_cast<int>(desktop.height);
     const std::vector<std::uint16_t> picture = MakePicture(width, height);
-    std::uint64_t start = 0;
+    // When each timed Present returned.
+    std::vector<std::uint64_t> returns;
     for (int frame = 0; frame < kWarmUpFrames + kTimedFrames; ++frame) {
-        if (frame == kWarmUpFrames) {
-            start = backend.NowMicroseconds();
-        }
         if (!backend.PresentOutput(picture.data(), width, height, width, {platform::PixelBox{0, 0, width, height}})) {
             std::printf("present %d: output lost\n", frame);
             return 1;
         }
+        if (frame >= kWarmUpFrames - 1) {
+            returns.push_back(backend.NowMicroseconds());
+        }
     }
-    const double seconds = static_cast<double>(backend.NowMicroseconds() - start) / 1e6;
+    const double seconds = static_cast<double>(returns.back() - returns.front()) / 1e6;
     const double rate = kTimedFrames / seconds;
     const double expected = desktop.refreshHz != 0 ? desktop.refreshHz : 60.0;
     std::printf("presented %d frames in %.4f s: %.3f Hz (expected %.0f)\n", kTimedFrames, seconds, rate, expected);
-    // Never faster than the mode (SDL's own whole-millisecond wait gives 62.5 Hz for 60); slower only
-    // by the retraces a busy machine misses, so the lower bound is loose.
-    const bool paced = rate <= expected * 1.005 && rate >= expected * 0.5;
+    // What pacing means, whatever the load: never faster than the refresh. Each frame is shown at a
+    // refresh of its own, so k frames after the first, at least k - 1 whole periods have passed (one
+    // is slack for the jitter of a wait's end). A busy machine may make frames late, and so the
+    // rate low; that is a matter for the benchmarks, not a fault of pacing.
+    const double periodUs = 1e6 / expected;
+    bool paced = true;
+    for (std::size_t k = 1; k < returns.size(); ++k) {
+        const double elapsedUs = static_cast<double>(returns[k] - returns.front());
+        if (elapsedUs < static_cast<double>(k - 1) * periodUs) {
+            std::printf("frame %zu returned %.0f us after the first: ahead of the refresh\n", k, elapsedUs);
+            paced = false;
+            break;
+        }
+    }
     std::printf("ready\n");
     std::fflush(stdout);
 

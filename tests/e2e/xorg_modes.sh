@@ -107,7 +107,7 @@ pick_keys() {
 # start_run NAME SIZE [KEYS]: runs the program, picks SIZE in the dialog (and presses KEYS, e.g. a
 # layout), presses Start and waits for the display to run at that size.
 start_run() {
-    OSTRIVAN_PLATFORM=sdl "$program" --timing-log "$work/$1.csv" >"$work/$1.out" 2>"$work/$1.err" &
+    env OSTRIVAN_PLATFORM=sdl ${RUN_ENV:-} "$program" --timing-log "$work/$1.csv" >"$work/$1.out" 2>"$work/$1.err" &
     pid=$!
     dialog=$(wait_for_window Ostrivan "$DIALOG_W" "$DIALOG_H" "$pid" 30) || { echo "$1: no settings dialog"; return 1; }
     dialog_geometry=$(xdotool getwindowgeometry "$dialog" 2>/dev/null)
@@ -127,15 +127,19 @@ end_run() {
 
 wait_for_mode DUMMY0 1024x768+0+0 10 || { echo "the server did not start at 1024x768"; exit 1; }
 
-# 1. Escape.
-if start_run escape 800x600; then
+# 1. Escape. A headless-only variable is named once as ignored; the debug lines stay hidden.
+if RUN_ENV=OSTRIVAN_VIRTUAL_FRAMES=5 start_run escape 800x600; then
     wait_for_mode DUMMY0 800x600+0+0 10 || { echo "escape: the mode never switched to 800x600"; FAILED=1; }
     xdotool key Escape
 fi
 end_run escape 0
+[ "$(grep -c "^ostrivan: OSTRIVAN_VIRTUAL_FRAMES: read only by the headless display" "$work/escape.err")" -eq 1 ] ||
+    { echo "escape: the ignored variable was not named once"; cat "$work/escape.err"; FAILED=1; }
+grep -q "AffinityMask" "$work/escape.err" && { echo "escape: debug lines without OSTRIVAN_DEBUG"; FAILED=1; }
 
-# 2. Focus to another window and back (the device is lost, then reset), then Escape.
-if start_run focus 800x600; then
+# 2. Focus to another window and back (the device is lost, then reset), then Escape; the debug
+# lines asked for.
+if RUN_ENV=OSTRIVAN_DEBUG=1 start_run focus 800x600; then
     wait_for_mode DUMMY0 800x600+0+0 10 || { echo "focus: the mode never switched to 800x600"; FAILED=1; }
     output=$(xdotool getwindowfocus)
     xlogo -geometry 200x200+10+10 2>/dev/null &
@@ -148,6 +152,8 @@ if start_run focus 800x600; then
     xdotool windowfocus "$output" key Escape
 fi
 end_run focus 0
+[ "$(grep -c "^ProcessAffinityMask:[0-9A-F]\{8\}, SystemAffinityMask:[0-9A-F]\{8\}" "$work/focus.err")" -eq 2 ] ||
+    { echo "focus: not the two debug lines with OSTRIVAN_DEBUG=1"; cat "$work/focus.err"; FAILED=1; }
 
 # 3. SIGTERM; and a second program meanwhile, refused before it shows anything.
 if start_run term 800x600; then

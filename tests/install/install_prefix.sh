@@ -29,7 +29,7 @@ program=$prefix/bin/ostrivan
 
 # Every file a desktop needs.
 for file in bin/ostrivan share/applications/ostrivan.desktop share/man/man1/ostrivan.1 \
-    share/doc/ostrivan/README.md; do
+    share/man/man1/ostrivan-read.1 share/doc/ostrivan/README.md; do
     [ -s "$prefix/$file" ] || fail "missing: $file"
 done
 [ -x "$program" ] || fail "the program is not executable"
@@ -41,8 +41,10 @@ for size in 16 32 48; do
     [ "$shape" = "PNG ${size}x${size}" ] || fail "icon ${size}x${size}: $shape"
 done
 if command -v groff >/dev/null 2>&1; then
-    warnings=$(groff -man -ww -z "$prefix/share/man/man1/ostrivan.1" 2>&1)
-    [ -z "$warnings" ] || fail "the manual page: $warnings"
+    for page in ostrivan ostrivan-read; do
+        warnings=$(groff -man -ww -z "$prefix/share/man/man1/$page.1" 2>&1)
+        [ -z "$warnings" ] || fail "the manual page $page.1: $warnings"
+    done
 fi
 # Every picture the README shows is installed beside it.
 for picture in $(sed -n 's/.*](\(docs\/[^)]*\)).*/\1/p' "$prefix/share/doc/ostrivan/README.md"); do
