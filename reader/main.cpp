@@ -137,6 +137,9 @@ int main(int argc, char** argv) {
     bool plotGiven = false;
     app.add_option("FILE", files, "photos (PNG, JPEG) or videos (MP4, MKV, WebM, MOV): every decoded frame is one picture")
         ->type_name("FILE");
+    app.footer("A picture may show the displays in a room, in frames of any colour, or be the screen itself: a "
+               "screenshot, the tool's captured frame or a capture card's frame (HDMI to USB), one screen or two side "
+               "by side or stacked as in the span layouts.");
     app.add_flag("--csv", csv, "one CSV record per picture and display");
     app.add_flag("--json", json, "one JSON record per picture and display, then the summary");
     CLI::Option* plotOption =

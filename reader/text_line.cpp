@@ -216,9 +216,23 @@ LineRead ReadLine(const ScreenView& view, Ink ink, const TextLine& line) {
         if (c == 'd') {
             double best = -1.0, second = -1.0;
             int which = 0;
+            // The digit is told twice: by the sharp glyphs and by the soft ones. Each is a fair
+            // account of the cell on its own, so a cell the two name differently (a codec's ghost
+            // of the last frame's digit, two digits torn together) is no digit at all.
+            double bestSharp = -1.0, bestSoft = -1.0;
+            int whichSharp = 0, whichSoft = 0;
             for (int d = 0; d < 10; ++d) {
-                const double s = std::max(scoreOf(digits[static_cast<std::size_t>(d)]),
-                                          scoreOf(placed.softDigits[static_cast<std::size_t>(d)]));
+                const double sharp = scoreOf(digits[static_cast<std::size_t>(d)]);
+                const double soft = scoreOf(placed.softDigits[static_cast<std::size_t>(d)]);
+                if (sharp > bestSharp) {
+                    bestSharp = sharp;
+                    whichSharp = d;
+                }
+                if (soft > bestSoft) {
+                    bestSoft = soft;
+                    whichSoft = d;
+                }
+                const double s = std::max(sharp, soft);
                 if (s > best) {
                     second = best;
                     best = s;
@@ -231,7 +245,9 @@ LineRead ReadLine(const ScreenView& view, Ink ink, const TextLine& line) {
             read.worstDigit = std::min(read.worstDigit, best);
             // The lead is judged against what the second best leaves unexplained, so that a sharp
             // picture's small but clear lead counts as much as a soft picture's larger one.
-            read.worstMargin = std::min(read.worstMargin, (best - second) / std::max(1e-3, 1.0 - second));
+            read.worstMargin = std::min(read.worstMargin, whichSharp != whichSoft
+                                                              ? 0.0
+                                                              : (best - second) / std::max(1e-3, 1.0 - second));
         } else {
             letterSum += std::max(0.0, scoreOf(RenderInk(line.font, std::string(1, c), scale)));
             ++letterCount;

@@ -1,9 +1,13 @@
 // reader_accuracy [PICTURES_PER_CASE] [SEED...]: reads a generated set of pictures (every layout,
 // every pattern, within the limits the reader is made for, a share of them exposed across two
 // frames) and counts exact readings, refusals and wrong numbers.
+// reader_accuracy --effects [PICTURES_PER_CASE] [SEED]: the same counts per camera fault (moiré,
+// lens distortion, vignetting, chromatic aberration, white balance, glare, underexposure, motion
+// blur, torn and blended frames, steep angles, picture sizes), one table row each.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,9 +23,170 @@ bool Same(const reader::DisplayReading& read, const scene::FrameTruth& truth) {
            (truth.fpsTenths == 0 ? (!read.fpsTenths || *read.fpsTenths == 0) : read.fpsTenths == truth.fpsTenths);
 }
 
+struct Tally {
+    int pictures = 0, displays = 0, readable = 0, exact = 0, refused = 0, wrong = 0;
+    int blended = 0, blendRefused = 0, blendAsOne = 0, blendPaired = 0;
+    int torn = 0, tornRefused = 0, tornAsOne = 0;
+    int pairs = 0, pairsExact = 0;
+    double seconds = 0;
+
+    void Add(const scene::GeneratedPicture& generated, std::uint32_t pictureSeed) {
+        ++pictures;
+        const auto start = std::chrono::steady_clock::now();
+        const auto read = reader::ReadDisplays(generated.picture);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        bool allExact = read.size() == generated.displays.size();
+        for (std::size_t d = 0; d < generated.displays.size(); ++d) {
+            ++displays;
+            const auto& truth = generated.displays[d];
+            const reader::DisplayReading* got = d < read.size() && read.size() == generated.displays.size() ? &read[d] : nullptr;
+            const bool isRead = got != nullptr && got->status == reader::Status::Read;
+            const scene::FrameTruth next = scene::TruthOf(static_cast<int>(truth.frame.counter) + 1);
+            std::string verdict;
+            if (truth.blended) {
+                ++blended;
+                allExact = false;
+                if (got != nullptr && got->status == reader::Status::Blended && got->blendedFirst) {
+                    if (*got->blendedFirst == truth.frame.counter) {
+                        ++blendPaired;
+                    } else {
+                        ++wrong;
+                        verdict = "WRONG (pair named " + std::to_string(*got->blendedFirst) + ")";
+                    }
+                } else if (!isRead) {
+                    ++blendRefused;
+                } else if (Same(*got, truth.frame) || Same(*got, next)) {
+                    ++blendAsOne;
+                    verdict = "blend read as one frame";
+                } else {
+                    ++wrong;
+                    verdict = "WRONG (blended)";
+                }
+            } else if (truth.torn) {
+                // A tear below all the text, or through none of it, leaves one frame's numbers.
+                ++torn;
+                allExact = false;
+                if (!isRead) {
+                    ++tornRefused;
+                } else if (Same(*got, truth.frame) || Same(*got, next)) {
+                    ++tornAsOne;
+                } else {
+                    ++wrong;
+                    verdict = "WRONG (torn)";
+                }
+            } else {
+                ++readable;
+                if (!isRead) {
+                    ++refused;
+                    allExact = false;
+                    verdict = "refused: " + (got ? got->reason : std::string("display not found"));
+                } else if (Same(*got, truth.frame)) {
+                    ++exact;
+                } else {
+                    ++wrong;
+                    allExact = false;
+                    verdict = "WRONG";
+                }
+            }
+            if (std::getenv("READER_ACCURACY_DUMP") != nullptr && !verdict.empty()) {
+                cv::imwrite(std::string(std::getenv("READER_ACCURACY_DUMP")) + "/" + std::to_string(pictureSeed) + ".png",
+                            generated.picture);
+            }
+            if (std::getenv("READER_ACCURACY_VERBOSE") != nullptr && !verdict.empty()) {
+                std::printf("%s display %zu: %s (read %d %d %d %d, truth %u %u %u %d)\n", generated.description.c_str(), d,
+                            verdict.c_str(), got && got->counter ? static_cast<int>(*got->counter) : -1,
+                            got && got->timeMs ? static_cast<int>(*got->timeMs) : -1,
+                            got && got->fpsTenths ? static_cast<int>(*got->fpsTenths) : -1, got ? got->warning : -1,
+                            truth.frame.counter, truth.frame.timeMs, truth.frame.fpsTenths, truth.frame.warning);
+            }
+        }
+        if (generated.displays.size() == 2) {
+            ++pairs;
+            pairsExact += allExact ? 1 : 0;
+        }
+    }
+};
+
+std::uint32_t PictureSeed(std::uint32_t seed, int pattern, int i, int layout, int size) {
+    return seed * 100000u + static_cast<std::uint32_t>(pattern * 10000 + i) + static_cast<std::uint32_t>(layout) * 1000000u +
+           static_cast<std::uint32_t>(size) * 10000000u;
+}
+
+struct Effect {
+    const char* name;
+    std::function<void(scene::SetLimits&)> apply;
+};
+
+int Effects(int perCase, std::uint32_t seed) {
+    const Effect effects[] = {
+        {"none (the set's own limits)", [](scene::SetLimits&) {}},
+        {"moiré (the screen's subpixels resampled)", [](scene::SetLimits& l) { l.faults.moire = true; }},
+        {"barrel distortion 0.04", [](scene::SetLimits& l) { l.faults.barrel = 0.04; }},
+        {"vignetting, 50% at the corners", [](scene::SetLimits& l) { l.faults.vignetting = 0.5; }},
+        {"chromatic aberration, 2 px red/blue", [](scene::SetLimits& l) { l.faults.chromaticShift = 2.0; }},
+        {"white balance, warm (blue 0.75, red 1.2)", [](scene::SetLimits& l) { l.faults.whiteBalance = {0.75, 1.0, 1.2}; }},
+        {"glare over part of the picture (+45%)", [](scene::SetLimits& l) { l.faults.glare = 0.45; }},
+        {"underexposed (40% of the light)", [](scene::SetLimits& l) { l.faults.exposure = 0.4; }},
+        {"motion blur, 3 px", [](scene::SetLimits& l) { l.faults.motionBlur = 3.0; }},
+        {"perspective up to 35 degrees", [](scene::SetLimits& l) { l.maxTurn = 35; }},
+        {"photo 4000x3000", [](scene::SetLimits& l) { l.pictureSize = {4000, 3000}; }},
+        {"photo 1280x720 (grown where digits would fall under 14 px)", [](scene::SetLimits& l) { l.pictureSize = {1280, 720}; }},
+        {"torn by scan-out at a random row, every display", [](scene::SetLimits& l) { l.tearShare = 1.0; }},
+        {"blended 50/50, every display", [](scene::SetLimits& l) {
+             l.blendShare = 1.0;
+             l.blendWeight = 0.5;
+         }},
+        {"blended 20/80, every display", [](scene::SetLimits& l) {
+             l.blendShare = 1.0;
+             l.blendWeight = 0.2;
+         }},
+    };
+    struct RunSpec {
+        scene::Layout layout;
+        cv::Size size;
+    };
+    const RunSpec specs[] = {{scene::Layout::Clone, {1024, 768}},
+                             {scene::Layout::HorizontalSpan, {1920, 1080}},
+                             {scene::Layout::VerticalSpan, {1280, 720}}};
+    std::vector<scene::CapturedRun> runs;
+    for (const RunSpec& spec : specs) {
+        runs.push_back(scene::CaptureRun(spec.layout, scene::FramesForSets(), spec.size));
+        if (!runs.back().error.empty()) {
+            std::fprintf(stderr, "reader_accuracy: %s\n", runs.back().error.c_str());
+            return 1;
+        }
+    }
+    std::printf("| effect | displays | read exactly | refused | blended: pair named / marked / read as one | torn: refused / read as one | wrong |\n");
+    std::printf("|---|---|---|---|---|---|---|\n");
+    int wrong = 0;
+    for (const Effect& effect : effects) {
+        scene::SetLimits limits;
+        effect.apply(limits);
+        Tally tally;
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            for (int pattern = 0; pattern < 3; ++pattern) {
+                for (int i = 0; i < perCase; ++i) {
+                    const std::uint32_t pictureSeed =
+                        PictureSeed(seed, pattern, i, static_cast<int>(runs[r].layout), static_cast<int>(r) + 5);
+                    tally.Add(scene::MakePicture(runs[r], pattern, pictureSeed, limits), pictureSeed);
+                }
+            }
+        }
+        std::printf("| %s | %d | %d of %d | %d | %d / %d / %d | %d / %d | %d |\n", effect.name, tally.displays, tally.exact,
+                    tally.readable, tally.refused, tally.blendPaired, tally.blendRefused, tally.blendAsOne, tally.tornRefused,
+                    tally.tornAsOne, tally.wrong);
+        std::fflush(stdout);
+        wrong += tally.wrong;
+    }
+    return wrong == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--effects") {
+        return Effects(argc > 2 ? std::atoi(argv[2]) : 4, argc > 3 ? static_cast<std::uint32_t>(std::atoi(argv[3])) : 1u);
+    }
     const int perCase = argc > 1 ? std::atoi(argv[1]) : 40;
     // Every seed given draws its own pictures from the same captured runs.
     std::vector<std::uint32_t> seeds;
@@ -31,16 +196,11 @@ int main(int argc, char** argv) {
     if (seeds.empty()) {
         seeds.push_back(1);
     }
-    const bool verbose = std::getenv("READER_ACCURACY_VERBOSE") != nullptr;
     scene::SetLimits limits;
     limits.blendShare = 0.1;
-    int displays = 0, readable = 0, exact = 0, refused = 0, wrong = 0, blended = 0, blendRefused = 0, blendAsOne = 0,
-        blendPaired = 0;
-    int pairs = 0, pairsExact = 0;
-    double seconds = 0;
+    Tally tally;
     // The display sizes the tool is commonly run at, each in every layout.
     const cv::Size sizes[] = {{1024, 768}, {1920, 1080}, {1280, 720}, {1280, 1024}, {800, 600}};
-    int pictures = 0;
     for (const auto& size : sizes) {
         for (const auto layout : {scene::Layout::Clone, scene::Layout::HorizontalSpan, scene::Layout::VerticalSpan}) {
             const scene::CapturedRun run = scene::CaptureRun(layout, scene::FramesForSets(), size);
@@ -51,84 +211,21 @@ int main(int argc, char** argv) {
             for (int pattern = 0; pattern < 3; ++pattern) {
                 for (int i = 0; i < perCase * static_cast<int>(seeds.size()); ++i) {
                     const std::uint32_t seed = seeds[static_cast<std::size_t>(i / perCase)];
-                    const std::uint32_t pictureSeed = seed * 100000u + static_cast<std::uint32_t>(pattern * 10000 + i % perCase) +
-                                                      static_cast<std::uint32_t>(layout) * 1000000u +
-                                                      static_cast<std::uint32_t>(&size - sizes) * 10000000u;
-                    ++pictures;
-                    const scene::GeneratedPicture generated = scene::MakePicture(run, pattern, pictureSeed, limits);
-                    const auto start = std::chrono::steady_clock::now();
-                    const auto read = reader::ReadDisplays(generated.picture);
-                    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-                    bool allExact = read.size() == generated.displays.size();
-                    for (std::size_t d = 0; d < generated.displays.size(); ++d) {
-                        ++displays;
-                        const auto& truth = generated.displays[d];
-                        const reader::DisplayReading* got = d < read.size() && read.size() == generated.displays.size() ? &read[d] : nullptr;
-                        const bool isRead = got != nullptr && got->status == reader::Status::Read;
-                        std::string verdict;
-                        if (truth.blended) {
-                            ++blended;
-                            allExact = false;
-                            if (got != nullptr && got->status == reader::Status::Blended && got->blendedFirst) {
-                                if (*got->blendedFirst == truth.frame.counter) {
-                                    ++blendPaired;
-                                } else {
-                                    ++wrong;
-                                    verdict = "WRONG (pair named " + std::to_string(*got->blendedFirst) + ")";
-                                }
-                            } else if (!isRead) {
-                                ++blendRefused;
-                            } else if (Same(*got, truth.frame) || Same(*got, scene::TruthOf(static_cast<int>(truth.frame.counter) + 1))) {
-                                ++blendAsOne;
-                                verdict = "blend read as one frame";
-                            } else {
-                                ++wrong;
-                                verdict = "WRONG (blended)";
-                            }
-                        } else {
-                            ++readable;
-                            if (!isRead) {
-                                ++refused;
-                                allExact = false;
-                                verdict = "refused: " + (got ? got->reason : std::string("display not found"));
-                            } else if (Same(*got, truth.frame)) {
-                                ++exact;
-                            } else {
-                                ++wrong;
-                                allExact = false;
-                                verdict = "WRONG";
-                            }
-                        }
-                        if (std::getenv("READER_ACCURACY_DUMP") != nullptr && !verdict.empty()) {
-                            cv::imwrite(std::string(std::getenv("READER_ACCURACY_DUMP")) + "/" + std::to_string(pictureSeed) + ".png",
-                                        generated.picture);
-                        }
-                        if (verbose && !verdict.empty()) {
-                            std::printf("%s display %zu: %s (read %d %d %d %d, truth %u %u %u %d)\n",
-                                        generated.description.c_str(), d, verdict.c_str(),
-                                        got && got->counter ? static_cast<int>(*got->counter) : -1,
-                                        got && got->timeMs ? static_cast<int>(*got->timeMs) : -1,
-                                        got && got->fpsTenths ? static_cast<int>(*got->fpsTenths) : -1,
-                                        got ? got->warning : -1, truth.frame.counter, truth.frame.timeMs,
-                                        truth.frame.fpsTenths, truth.frame.warning);
-                        }
-                    }
-                    if (generated.displays.size() == 2) {
-                        ++pairs;
-                        pairsExact += allExact ? 1 : 0;
-                    }
+                    const std::uint32_t pictureSeed =
+                        PictureSeed(seed, pattern, i % perCase, static_cast<int>(layout), static_cast<int>(&size - sizes));
+                    tally.Add(scene::MakePicture(run, pattern, pictureSeed, limits), pictureSeed);
                 }
             }
         }
     }
-    std::printf("pictures %d, displays %d (%d exposed across two frames)\n", pictures, displays, blended);
-    std::printf("readable displays %d: read exactly %d (%.2f%%), refused %d\n", readable, exact,
-                readable > 0 ? 100.0 * exact / readable : 0.0, refused);
+    std::printf("pictures %d, displays %d (%d exposed across two frames)\n", tally.pictures, tally.displays, tally.blended);
+    std::printf("readable displays %d: read exactly %d (%.2f%%), refused %d\n", tally.readable, tally.exact,
+                tally.readable > 0 ? 100.0 * tally.exact / tally.readable : 0.0, tally.refused);
     std::printf("blended displays %d: the two frames named %d, refused or marked blended %d, read as one of the two "
                 "frames %d\n",
-                blended, blendPaired, blendRefused, blendAsOne);
-    std::printf("wrong numbers stated: %d\n", wrong);
-    std::printf("pictures with two displays %d: both read exactly (lag exact) %d\n", pairs, pairsExact);
-    std::printf("reading time: %.1f ms a picture on average\n", 1000.0 * seconds / pictures);
-    return wrong == 0 ? 0 : 1;
+                tally.blended, tally.blendPaired, tally.blendRefused, tally.blendAsOne);
+    std::printf("wrong numbers stated: %d\n", tally.wrong);
+    std::printf("pictures with two displays %d: both read exactly (lag exact) %d\n", tally.pairs, tally.pairsExact);
+    std::printf("reading time: %.1f ms a picture on average\n", 1000.0 * tally.seconds / tally.pictures);
+    return tally.wrong == 0 ? 0 : 1;
 }

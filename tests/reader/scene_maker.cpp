@@ -154,23 +154,25 @@ cv::Mat MakeScene(const std::vector<Display>& displays, const Camera& camera,
         const double shrink = std::min(1.0, display.apparentWidth / display.content.cols);
         cv::Mat content;
         if (camera.moire) {
-            // Each screen pixel as its red, green and blue stripes, sampled without averaging
-            // at about the picture's pitch: the beat between the two grids shows as moiré.
-            cv::Mat stripes(display.content.rows, display.content.cols * 3, CV_8UC3, cv::Scalar::all(0));
+            // Each screen pixel as its red, green and blue stripes, each sensor pixel gathering
+            // the stripes that fall on it: where the two pitches are close, their beat shows as
+            // bands of colour across the screen.
+            // Three stripes carry a pixel's light, so each is three times as bright as the pixel.
+            cv::Mat stripes(display.content.rows, display.content.cols * 3, CV_32FC3, cv::Scalar::all(0));
             for (int y = 0; y < display.content.rows; ++y) {
                 const cv::Vec3b* from = display.content.ptr<cv::Vec3b>(y);
-                cv::Vec3b* to = stripes.ptr<cv::Vec3b>(y);
+                cv::Vec3f* to = stripes.ptr<cv::Vec3f>(y);
                 for (int x = 0; x < display.content.cols; ++x) {
-                    to[3 * x + 0][2] = from[x][2];
-                    to[3 * x + 1][1] = from[x][1];
-                    to[3 * x + 2][0] = from[x][0];
+                    to[3 * x + 0][2] = 3.0f * from[x][2];
+                    to[3 * x + 1][1] = 3.0f * from[x][1];
+                    to[3 * x + 2][0] = 3.0f * from[x][0];
                 }
             }
-            // Three stripes carry a pixel's light, so each is three times as bright as the pixel.
-            stripes.convertTo(stripes, -1, 3.0, 0.0);
-            cv::resize(stripes, content, cv::Size(std::max(1, static_cast<int>(display.content.cols * shrink)),
-                                                  std::max(1, static_cast<int>(display.content.rows * shrink))),
-                       0, 0, cv::INTER_LINEAR);
+            const double seen = std::min(3.0, display.apparentWidth / display.content.cols);
+            cv::resize(stripes, content, cv::Size(std::max(1, static_cast<int>(display.content.cols * seen)),
+                                                  std::max(1, static_cast<int>(display.content.rows * seen))),
+                       0, 0, cv::INTER_AREA);
+            content.convertTo(content, CV_8UC3);
         } else {
             cv::resize(display.content, content, cv::Size(), shrink, shrink, cv::INTER_AREA);
         }

@@ -54,13 +54,13 @@ GeneratedPicture MakePicture(const CapturedRun& run, int pattern, std::uint32_t 
     generated.frameApart = apart;
     const bool stacked = run.layout == Layout::VerticalSpan;
 
-    Camera camera;
+    Camera camera = limits.faults;
     camera.seed = seed;
-    camera.size = count == 1 ? cv::Size(1920, 1080) : cv::Size(2880, 2160);
+    camera.size = limits.pictureSize.area() > 0 ? limits.pictureSize : count == 1 ? cv::Size(1920, 1080) : cv::Size(2880, 2160);
     camera.blurSigma = rng.uniform(0.0, limits.maxBlur);
     camera.noiseSigma = rng.uniform(0.0, limits.maxNoise);
     camera.jpegQuality = limits.jpegQuality > 0 ? rng.uniform(limits.jpegQuality, 96) : 0;
-    camera.exposure = rng.uniform(0.75, 1.0);
+    camera.exposure = rng.uniform(0.75, 1.0) * limits.faults.exposure;
 
     std::vector<Display> displays;
     double grow = 1.0;
@@ -77,9 +77,14 @@ GeneratedPicture MakePicture(const CapturedRun& run, int pattern, std::uint32_t 
         display.content = run.DisplayPicture(frame, run.layout == Layout::Clone ? 0 : d);
         if (rng.uniform(0.0, 1.0) < limits.blendShare) {
             display.content = Blend(display.content, run.DisplayPicture(frame + 1, run.layout == Layout::Clone ? 0 : d),
-                                    rng.uniform(0.35, 0.65));
+                                    limits.blendWeight > 0 ? limits.blendWeight : rng.uniform(0.35, 0.65));
             truth.blended = true;
             generated.description += " blended(" + std::to_string(d) + ")";
+        } else if (limits.tearShare > 0 && rng.uniform(0.0, 1.0) < limits.tearShare) {
+            const int row = rng.uniform(display.content.rows / 10, display.content.rows * 9 / 10);
+            display.content = Tear(display.content, run.DisplayPicture(frame + 1, run.layout == Layout::Clone ? 0 : d), row);
+            truth.torn = true;
+            generated.description += " torn(" + std::to_string(d) + " at " + std::to_string(row) + ")";
         }
         const cv::Size size = display.content.size();
         // Digits are about 0.6 of their cell; pick their height, then the display's size from it.

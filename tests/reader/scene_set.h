@@ -18,6 +18,7 @@ namespace scene {
 struct DisplayTruth {
     FrameTruth frame;
     bool blended = false;
+    bool torn = false;  // the screen's top from this frame, its bottom from the next
 };
 
 struct GeneratedPicture {
@@ -33,6 +34,11 @@ struct SetLimits {
     double maxBlur = 1.0, maxNoise = 4.0;
     int jpegQuality = 60;                // the lowest quality used; 0 never compresses
     double blendShare = 0.0;             // the share of pictures whose exposure spans two frames
+    double tearShare = 0.0;              // the share of displays torn by scan-out at a random row
+    double blendWeight = 0.0;            // the first frame's share in a blend; 0 draws it from 0.35-0.65
+    // Camera faults applied to every picture (the camera's own fields; size and seed are the set's).
+    Camera faults;
+    cv::Size pictureSize;                // the camera's picture size; empty lets the set choose
 };
 
 // The frames a set draws from, per pattern: the first display shows frame f and the second
