@@ -123,6 +123,8 @@ TEST(HardPictures, ClockDial) {
         {"20/80 blend", 70, BlendWith(71, 0.2), {71}, false},
         {"80/20 blend", 70, BlendWith(71, 0.8), {71}, false},
         {"torn through the time code", 85, TearAt(86, 360), {86}, false},
+        {"a codec's faint ghost of frame 77's digits", 80, BlendWith(77, 0.85), {}, false},
+        {"a codec's ghost of frame 76's digits", 79, BlendWith(76, 0.75), {}, false},
         {"torn through the counter", 88, TearAt(89, 280), {89}, false},
         {"red/blue fringes, no warning", 75, Fringes(2.0), {}, false},
         {"red/blue fringes, warning", 12, Fringes(2.0), {}, false},
