@@ -7,7 +7,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 
 #include "reader/picture_source.h"
@@ -188,6 +191,35 @@ TEST_F(SourceFiles, OutputThatCannotBeWrittenIsAnError) {
     run = ostrivan_test::RunProgram(options);
     EXPECT_EQ(ostrivan_test::Lines(run.standardError),
               std::vector<std::string>{"ostrivan-read: " + Path("missing\\x1b[31m.png") + ": No such file or directory"});
+}
+
+// TERM while records are written: the program stops between two of them, so every CSV line it
+// wrote is whole, and it ends by the signal as the caller asked.
+TEST_F(SourceFiles, AStopSignalNeverCutsARecord) {
+    cv::VideoWriter writer(Path("long.avi"), cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 60.0, cv::Size(320, 240));
+    ASSERT_TRUE(writer.isOpened());
+    for (int k = 0; k < 600; ++k) {
+        writer.write(cv::Mat(240, 320, CV_8UC3, cv::Scalar(k % 200, 40, 90)));
+    }
+    writer.release();
+    ostrivan_test::RunOptions options;
+    options.program = "/bin/sh";
+    options.arguments = {"-c",
+                         "\"$0\" --csv \"$1\" >out.csv & pid=$!; "
+                         "while [ \"$(wc -l <out.csv)\" -lt 20 ] && kill -0 $pid 2>/dev/null; do sleep 0.05; done; "
+                         "kill -TERM $pid; wait $pid",
+                         OSTRIVAN_READ_BINARY, Path("long.avi")};
+    const ostrivan_test::ProgramRun run = ostrivan_test::RunProgram(options);
+    ASSERT_TRUE(run.started) << run.error;
+    std::ifstream in(run.directory + "/out.csv", std::ios::binary);
+    const std::string csv((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(csv.empty());
+    EXPECT_EQ(csv.back(), '\n') << "the last record was cut";
+    for (const std::string& line : ostrivan_test::Lines(csv)) {
+        EXPECT_EQ(std::count(line.begin(), line.end(), ','), 12) << line;
+    }
+    // Ended by TERM, unless it had read the whole video first.
+    EXPECT_TRUE(run.exitCode == 128 + SIGTERM || run.exitCode == 1) << run.exitCode;
 }
 
 }  // namespace

@@ -141,7 +141,8 @@ TEST(HeadlessFaults, LinesOutOfOrderDeliverAtTheirOwnFrames) {
     EXPECT_NE(ReadFile(onlyLater.FramePath(10)), ReadFile(inOrder.FramePath(10)));
 }
 
-// A file-size limit makes writes fail with EFBIG where a full disk gives ENOSPC: the same path.
+// A file-size limit makes writes fail with EFBIG where a full disk gives ENOSPC: the same path, and
+// no SIGXFSZ ends the program on the way.
 TEST(HeadlessFaults, ACaptureThatCannotBeWrittenStopsTheRunWithExitCode3) {
     struct Case {
         int limitBlocks;         // 512-byte blocks: the dialog picture fits in 24, a frame does not
@@ -154,7 +155,7 @@ TEST(HeadlessFaults, ACaptureThatCannotBeWrittenStopsTheRunWithExitCode3) {
     };
     for (const Case& c : cases) {
         RunOptions options =
-            UnderShell("trap '' XFSZ; ulimit -f " + std::to_string(c.limitBlocks) + " && exec \"$0\"");
+            UnderShell("ulimit -f " + std::to_string(c.limitBlocks) + " && exec \"$0\"");
         const ProgramRun run = RunProgram(options);
         ASSERT_TRUE(run.started) << run.error;
         EXPECT_EQ(run.exitCode, 3) << run.standardError;
