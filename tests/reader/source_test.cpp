@@ -45,6 +45,9 @@ TEST_F(SourceFiles, BadFilesAreRefusedWithTheReason) {
     const std::string png = PngBytes();
     Write("empty.png", "");
     Write("truncated.png", png.substr(0, png.size() / 2));
+    std::vector<uchar> jpegBytes;
+    cv::imencode(".jpg", cv::Mat(40, 60, CV_8UC3, cv::Scalar(10, 200, 30)), jpegBytes);
+    Write("truncated.jpg", std::string(jpegBytes.begin(), jpegBytes.end() - 40));
     Write("garbage.mp4", std::string(5000, '\x5a'));
     Write("text.jpg", "not a picture at all\n");
     Write("text.png", "not a picture at all\n");
@@ -61,7 +64,8 @@ TEST_F(SourceFiles, BadFilesAreRefusedWithTheReason) {
     } cases[] = {
         {Path("missing.png"), "No such file"},
         {Path("empty.png"), "empty"},
-        {Path("truncated.png"), "cannot be decoded"},
+        {Path("truncated.png"), "picture cannot be decoded (truncated: its data end early)"},
+        {Path("truncated.jpg"), "picture cannot be decoded (truncated: its data end early)"},
         {Path("garbage.mp4"), "decoded"},
         {Path("text.jpg"), "is named as a JPEG picture but does not hold one"},
         {Path("text.png"), "is named as a PNG picture but does not hold one"},
@@ -124,6 +128,20 @@ TEST_F(SourceFiles, ProgramNamesBadFilesAndExitsByWhatWasRead) {
     ASSERT_EQ(errors.size(), 1u) << nothing.standardError;
     EXPECT_NE(errors[0].find("missing.png"), std::string::npos);
     EXPECT_NE(nothing.standardOutput.find("blank.png: no display found"), std::string::npos) << nothing.standardOutput;
+
+    // Damaged files: our one line each, naming the file; nothing of the decoders' own.
+    const std::string png = PngBytes();
+    Write("garbage.mp4", std::string(5000, '\x5a'));
+    Write("cut.png", png.substr(0, png.size() - 30));
+    Write("text.png", "not a picture\n");
+    options.arguments = {Path("garbage.mp4"), Path("cut.png"), Path("text.png")};
+    const ostrivan_test::ProgramRun damaged = ostrivan_test::RunProgram(options);
+    EXPECT_EQ(damaged.exitCode, 1);
+    const auto lines = ostrivan_test::Lines(damaged.standardError);
+    ASSERT_EQ(lines.size(), 3u) << damaged.standardError;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].rfind("ostrivan-read: " + options.arguments[i] + ": ", 0), 0u) << lines[i];
+    }
 
     options.arguments = {"--no-such-option", Path("blank.png")};
     EXPECT_EQ(ostrivan_test::RunProgram(options).exitCode, 2);
