@@ -1,6 +1,7 @@
-// Where a picture changed: a few disjoint boxes. Boxes that meet are joined into the box holding
-// both, and past a handful the new box joins the one it enlarges least, so the set stays small
-// whatever is added; it may cover more than was added, never less.
+// Where a picture changed: a few disjoint boxes. A box added is cut around the boxes already held,
+// so what is held is exactly what was added, until there are kMostBoxes: then a new box joins the
+// one it enlarges least, so the set stays small whatever is added. It may then cover more than was
+// added, never less.
 #pragma once
 
 #include <cstddef>
@@ -12,7 +13,7 @@ namespace platform {
 
 class DamageRegion {
 public:
-    static constexpr std::size_t kMostBoxes = 16;
+    static constexpr std::size_t kMostBoxes = 32;
 
     void Add(const PixelBox& box);
     void Clear() { boxes_.clear(); }

@@ -114,7 +114,9 @@ struct ChannelTable {
     }
 };
 
-void FillSpan(std::uint16_t* row, int x0, int x1, int y, const ColourPlane& plane) {
+// The colours are stepped from the span's start in the whole target (`start`), whatever part of
+// the span is drawn, so a span drawn in pieces gets the pixels it gets drawn whole.
+void FillSpan(std::uint16_t* row, int start, int x0, int x1, int y, const ColourPlane& plane) {
     if (plane.constant) {
         FillPixels(row + x0, static_cast<std::size_t>(x1 - x0 + 1), plane.pixel);
         return;
@@ -122,8 +124,9 @@ void FillSpan(std::uint16_t* row, int x0, int x1, int y, const ColourPlane& plan
     static const ChannelTable red(31, 11), green(63, 5), blue(31, 0);
     std::array<std::int64_t, 3> value{}, step{};
     for (std::size_t i = 0; i < 3; ++i) {
-        value[i] = ToFixed(plane.at0[i] + plane.dx[i] * (x0 - plane.x0) + plane.dy[i] * (y - plane.y0));
         step[i] = ToFixed(plane.dx[i]);
+        value[i] = ToFixed(plane.at0[i] + plane.dx[i] * (start - plane.x0) + plane.dy[i] * (y - plane.y0)) +
+                   step[i] * static_cast<std::int64_t>(x0 - start);
     }
     for (int x = x0; x <= x1; ++x) {
         row[x] = static_cast<std::uint16_t>(red(value[0]) | green(value[1]) | blue(value[2]));
@@ -220,10 +223,10 @@ void FillSnappedTriangle(const PixelTarget& target, FixedPoint p0, FixedPoint p1
         }
     }
     for (std::int64_t y = firstRow; y <= lastRow; ++y) {
-        std::int64_t lo = clip.left, hi = clip.right - 1;
+        std::int64_t start = 0, hi = clip.right - 1;  // start: where the span begins in the target
         for (EdgeBound& b : bounds) {
             if (b.side == EdgeBound::Side::Left) {
-                lo = std::max(lo, b.bound.Ceil());
+                start = std::max(start, b.bound.Ceil());
                 b.bound.NextRow();
             } else if (b.side == EdgeBound::Side::Right) {
                 hi = std::min(hi, b.bound.Floor());
@@ -235,9 +238,11 @@ void FillSnappedTriangle(const PixelTarget& target, FixedPoint p0, FixedPoint p1
                 b.c += b.cStep;
             }
         }
+        const std::int64_t lo = std::max<std::int64_t>(start, clip.left);
         if (lo <= hi) {
             std::uint16_t* row = target.pixels + static_cast<std::ptrdiff_t>(y) * target.pitch;
-            FillSpan(row, static_cast<int>(lo), static_cast<int>(hi), static_cast<int>(y), plane);
+            FillSpan(row, static_cast<int>(start), static_cast<int>(lo), static_cast<int>(hi), static_cast<int>(y),
+                     plane);
         }
     }
 }

@@ -335,7 +335,11 @@ TEST_F(DamageTest, EveryStepLeavesThePicturesOfSurfacesClearedWhole) {
             }
             ASSERT_EQ(pictures[0].size(), pictures[1].size());
             for (std::size_t i = 0; i < pictures[0].size(); ++i) {
-                EXPECT_EQ(pictures[0][i], pictures[1][i]) << c.name << ": after step " << i / 2 << ", "
+                std::size_t first = 0;
+                while (first < pictures[0][i].size() && pictures[0][i][first] == pictures[1][i][first]) {
+                    ++first;
+                }
+                EXPECT_EQ(pictures[0][i], pictures[1][i]) << "first at (" << first % kW << ", " << first / kW << "): " << c.name << ": after step " << i / 2 << ", "
                                                           << (i % 2 == 0 ? "back buffer" : "off-screen surface")
                                                           << (wholeCopy ? ", frames copying all" : "");
             }

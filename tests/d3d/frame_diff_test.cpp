@@ -100,6 +100,17 @@ TEST(FrameDiff, DamageIsCutToThePicture) {
     EXPECT_EQ(Damage({}, {Box(990, -5, 20)}), (std::vector<PixelBox>{PixelBox{990, 0, 1000, 15}}));
 }
 
+// A row of text across the bars' columns: the region holds exactly their pixels, not the box around
+// both (which would be most of the picture).
+TEST(DamageRegion, ACrossingRowAndColumnsKeepTheirOwnArea) {
+    DamageRegion region;
+    region.Add(PixelBox{100, 0, 150, 1000});
+    region.Add(PixelBox{700, 0, 750, 1000});
+    region.Add(PixelBox{0, 500, 1000, 550});
+    region.Add(PixelBox{0, 500, 1000, 550});
+    EXPECT_EQ(region.Area(), 2 * 50 * 1000 + 1000 * 50 - 2 * 50 * 50);
+}
+
 // Many scattered boxes stay a few disjoint boxes that cover every one of them.
 TEST(DamageRegion, StaysFewDisjointBoxesCoveringAllAdded) {
     DamageRegion region;

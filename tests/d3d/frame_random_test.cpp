@@ -104,10 +104,15 @@ private:
         }
         case 2:
         case 3: {
+            // Large ones across the picture, or small ones (a tick, a hand) somewhere in it.
             RasterVertex v[3];
+            const bool small = Pick(2) == 0;
+            const int cx = Coordinate(p.width), cy = Coordinate(p.height);
             for (RasterVertex& vertex : v) {
-                vertex = RasterVertex{static_cast<float>(Coordinate(p.width)) + static_cast<float>(Pick(4)) * 0.25f,
-                                      static_cast<float>(Coordinate(p.height)) + static_cast<float>(Pick(4)) * 0.25f,
+                const int x = small ? cx + Pick(33) - 16 : Coordinate(p.width);
+                const int y = small ? cy + Pick(33) - 16 : Coordinate(p.height);
+                vertex = RasterVertex{static_cast<float>(x) + static_cast<float>(Pick(4)) * 0.25f,
+                                      static_cast<float>(y) + static_cast<float>(Pick(4)) * 0.25f,
                                       0xff000000u | static_cast<std::uint32_t>(random_() & 0xffffff)};
             }
             const RasterState state{static_cast<platform::CullWinding>(Pick(3)), Pick(2) == 0};
@@ -223,7 +228,7 @@ private:
 };
 
 TEST(FrameRandom, DamagePathGivesTheFramesOfDrawingEverything) {
-    const int sizes[][2] = {{1, 1}, {17, 13}, {160, 120}, {101, 999}, {999, 101}, {64, 64}, {3, 200}};
+    const int sizes[][2] = {{1, 1}, {17, 13}, {160, 120}, {101, 999}, {999, 101}, {64, 64}, {3, 200}, {320, 240}};
     for (std::uint32_t seed = 1; seed <= 120; ++seed) {
         const int* size = sizes[seed % std::size(sizes)];
         SCOPED_TRACE("seed " + std::to_string(seed));

@@ -218,6 +218,25 @@ TEST(RasterizerCoverage, DrawnInPiecesItGivesThePixelsOfTheWhole) {
         }
         EXPECT_EQ(inPieces.pixels, whole.pixels);
     }
+    // Seeded random triangles, each drawn again one pixel at a time.
+    std::uint32_t seed = 12345;
+    auto next = [&seed](int range) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>((seed >> 8) % static_cast<std::uint32_t>(range * 4)) * 0.25f - 4.0f;
+    };
+    for (int i = 0; i < 200; ++i) {
+        const Triangle t{V(next(40), next(32), 0xffff0000), V(next(40), next(32), 0xff00ff00),
+                         V(next(40), next(32), 0xff0000ff)};
+        Canvas whole(32, 24), inPieces(32, 24);
+        DrawTriangle(whole.Target(), t.a, t.b, t.c, kNoCull);
+        for (int y = 0; y < 24; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                DrawTriangle(inPieces.Target(), t.a, t.b, t.c, kNoCull, platform::PixelBox{x, y, x + 1, y + 1});
+            }
+        }
+        ASSERT_EQ(inPieces.pixels, whole.pixels) << "triangle " << i << ": (" << t.a.x << ", " << t.a.y << ") ("
+                                                 << t.b.x << ", " << t.b.y << ") (" << t.c.x << ", " << t.c.y << ")";
+    }
 }
 
 TEST(RasterizerCulling, WindingAgainstCullMode) {
