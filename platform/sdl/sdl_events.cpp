@@ -180,6 +180,10 @@ bool TranslateWindowEvent(const SDL_WindowEvent& window, InputEvent* event) {
 bool Translate(const SDL_Event& sdlEvent, InputEvent* event) {
     switch (sdlEvent.type) {
     case SDL_QUIT:  // the last window's close, or SIGINT, SIGTERM, SIGHUP
+        // SDL also quits when its Wayland connection breaks: that is the display going away.
+        if (WaylandConnectionLost()) {
+            EndRunOnLostDisplay("the Wayland compositor went away");
+        }
         g_pending.quit = true;
         return TakePendingQuit(event);
     case SDL_KEYDOWN:

@@ -62,6 +62,9 @@ std::uint32_t XWindowOf(SDL_Window* window);
 // The compositor connection and the wl_surface an SDL window is drawn on; false when SDL does not
 // run on Wayland.
 bool WaylandSurfaceOf(SDL_Window* window, wl_display** display, wl_surface** surface);
+// Whether SDL's connection to the Wayland compositor broke (the compositor ended), as seen through
+// the output or dialog window; false when SDL does not run on Wayland or no window is open.
+bool WaylandConnectionLost();
 
 // ---- sdl_x_session.cpp ----
 

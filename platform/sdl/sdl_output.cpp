@@ -349,7 +349,10 @@ bool PresentThroughWayland(const std::uint16_t* pixels, int width, int height, i
         return !g_output.lost;
     }
     if (!PresentWaylandFrame(pixels, width, height, pitch, damage, timing::CurrentPresent())) {
-        // The compositor connection broke: Reset takes the output back through SDL's renderer.
+        if (WaylandConnectionLost()) {
+            EndRunOnLostDisplay("the Wayland compositor went away");
+        }
+        // Our part of the connection failed: Reset takes the output back through SDL's renderer.
         CloseWaylandFeedback();
         g_output.wayland = false;
         g_output.lost = true;

@@ -1,6 +1,7 @@
 // The Wayland surface behind an SDL window. Kept apart, as the X window is:
 // SDL_syswm.h brings in every windowing system's headers.
 #include <SDL_syswm.h>
+#include <wayland-client.h>
 
 #include "platform/sdl/sdl_internal.h"
 
@@ -15,6 +16,16 @@ bool WaylandSurfaceOf(SDL_Window* window, wl_display** display, wl_surface** sur
     *display = info.info.wl.display;
     *surface = info.info.wl.surface;
     return *display != nullptr && *surface != nullptr;
+}
+
+bool WaylandConnectionLost() {
+    SDL_Window* window = SDL_GetWindowFromID(OutputWindowId());
+    if (window == nullptr) {
+        window = SDL_GetWindowFromID(DialogWindowId());
+    }
+    wl_display* display = nullptr;
+    wl_surface* surface = nullptr;
+    return WaylandSurfaceOf(window, &display, &surface) && wl_display_get_error(display) != 0;
 }
 
 }  // namespace platform::sdl

@@ -9,6 +9,7 @@
 #     the screen shows the frames' exact colours.
 #  2. Two commits in one refresh, many times over (wayland_discard_check): the earlier of each pair
 #     is discarded, and the log counts each discarded frame as one missed refresh.
+#  3. The compositor ends under a run: exit code 4 (the display went away), the log and summary kept.
 # Pacing is checked by what it means (no two frames shown at one time, no commit overtaking the
 # one before), never by a rate: the machine may be loaded.
 # Usage: wayland_feedback.sh PATH_TO_ostrivan PATH_TO_wayland_discard_check
@@ -106,4 +107,21 @@ discarded=$(field "$report" discarded)
 [ "$(field "$report" frames)" = 80 ] || fail discard "not every commit has its line"
 grep -q "^timing: 80 frames presented, $(field "$report" missed) refreshes missed ($discarded frames discarded, never shown)" \
     "$work/discard.out" || fail discard "the summary does not count the discarded frames ($report)"
+
+# 3. The compositor ends under a run: the display went away, so exit 4, with the log and summary.
+env OSTRIVAN_PLATFORM=sdl OSTRIVAN_TIMING_LOG="$work/gone.csv" "$program" >"$work/gone.out" 2>"$work/gone.err" &
+pid=$!
+tries=120
+while ! grep -q "^ostrivan: presenting through" "$work/gone.err" && [ "$tries" -gt 0 ] && kill -0 "$pid" 2>/dev/null; do
+    xdotool key Return
+    sleep 0.5
+    tries=$((tries - 1))
+done
+wait_for_rows "$work/gone.csv" 30 "$pid" 60
+stop_weston
+wait_for_exit "$pid" 20
+status=$?
+[ "$status" = 4 ] || fail gone "exit status $status, not 4"
+grep -qx "ostrivan: the Wayland compositor went away; the run ends" "$work/gone.err" || fail gone "the reason is not named"
+grep -q "^timing: [0-9]* frames presented" "$work/gone.out" || fail gone "no summary"
 exit "$FAILED"
