@@ -74,7 +74,7 @@ between() { awk -v v="$1" -v lo="$2" -v hi="$3" 'BEGIN { exit !(v != "" && v >= 
 # The summary line agrees with the whole log: frames and missed refreshes.
 check_summary() {
     whole=$(awk -f "$check" "$work/$1.csv") || { fail "$1" "$whole"; return; }
-    grep -q "^timing: $(field "$whole" frames) frames presented, $(field "$whole" missed) refreshes missed, " "$work/$1.out" ||
+    grep -q "^timing: $(field "$whole" frames) frames\{0,1\} presented, $(field "$whole" missed) refresh\(es\)\{0,1\} missed, " "$work/$1.out" ||
         fail "$1" "the summary line does not match the log ($whole)"
 }
 

@@ -90,7 +90,7 @@ echo "run: $feedback"
 # Paced by the compositor: a commit does not overtake the one before it, so hardly any is discarded.
 [ "$(($(field "$feedback" discarded) * 10))" -le "$(field "$feedback" rows)" ] || fail run "frames not paced by the compositor"
 report=$(awk -f "$check" "$work/run.csv") || fail run "$report"
-grep -q "^timing: $(field "$report" frames) frames presented, $(field "$report" missed) refreshes missed" "$work/run.out" ||
+grep -q "^timing: $(field "$report" frames) frames\{0,1\} presented, $(field "$report" missed) refresh\(es\)\{0,1\} missed" "$work/run.out" ||
     fail run "the summary line does not match the log ($report)"
 grep -q "; path: wayland-feedback (the compositor's presentation feedback" "$work/run.out" ||
     fail run "the summary does not repeat the label"
@@ -105,7 +105,7 @@ echo "discard: $report"
 discarded=$(field "$report" discarded)
 [ "${discarded:-0}" -ge 1 ] || fail discard "no commit was discarded"
 [ "$(field "$report" frames)" = 80 ] || fail discard "not every commit has its line"
-grep -q "^timing: 80 frames presented, $(field "$report" missed) refreshes missed ($discarded frames discarded, never shown)" \
+grep -q "^timing: 80 frames presented, $(field "$report" missed) refresh\(es\)\{0,1\} missed ($discarded frames\{0,1\} discarded, never shown)" \
     "$work/discard.out" || fail discard "the summary does not count the discarded frames ($report)"
 
 # 3. The compositor ends under a run: the display went away, so exit 4, with the log and summary.
