@@ -131,7 +131,21 @@ Finding ReadClockDial(const ScreenView& view, const cv::Mat& overview, const Opt
                                                 cv::Rect2d(cx - 2.0 * m.advance, y0 + step - 0.25 * m.cellHeight,
                                                            4.0 * m.advance, 0.2 * m.cellHeight),
                                                 cv::Size(32, 4)))[0];
-    if (rateInk > groundInk + 0.05) {
+    // How much ink a row of text holds on this screen, from the counter's row: a dim or
+    // underexposed picture has less between its text and ground, and a missing rate must not be
+    // taken from that alone. Clearly below a tenth of it is no rate; between, it is unclear.
+    const double counterInk = cv::mean(InkSample(view, Ink::LightOnDark,
+                                                 cv::Rect2d(cx - 2.0 * m.advance, y0 - step, 4.0 * m.advance, m.cellHeight),
+                                                 cv::Size(32, 16)))[0];
+    const double textInk = counterInk - groundInk;
+    if (textInk <= 0.0) {
+        return Finding::Refused("the counter's row shows no ink to compare the rate's row with");
+    }
+    const double rateShare = (rateInk - groundInk) / textInk;
+    if (rateShare > 0.1 && rateShare < 0.3) {
+        return Finding::Refused("the frame rate's row is neither clearly written nor clearly empty");
+    }
+    if (rateShare >= 0.3) {
         const RateRead rate = ReadRate(view, Ink::LightOnDark, options, [&](const std::string& digits) {
             const std::string layout = digits + "fps";
             const int textWidth = static_cast<int>(layout.size()) * m.advance;

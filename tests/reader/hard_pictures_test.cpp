@@ -132,6 +132,9 @@ TEST(HardPictures, ClockDial) {
         {"moiré", 80, Moire(), {}, false},
         {"moiré with warning", 11, Moire(), {}, false},
         {"underexposed", 73, Underexposed(0.3), {}, false},
+        {"underexposed, the rate still shown", 80, Underexposed(0.35), {}, false},
+        {"underexposed, with a rate and warning", 40, Underexposed(0.4), {}, false},
+        {"underexposed, no rate yet", 12, Underexposed(0.35), {}, false},
         {"barrel distortion", 85, Barrel(0.08), {}, false},
     };
     for (const Hard& hard : cases) {
