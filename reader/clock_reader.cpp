@@ -164,7 +164,9 @@ Finding ReadClockDial(const ScreenView& view, const cv::Mat& overview, const Opt
     for (int y = 0; y < row.rows; ++y) {
         for (int x = 0; x < row.cols; ++x) {
             const cv::Vec3b p = row.at<cv::Vec3b>(y, x);
-            reddish += (p[2] > p[1] + 0.12 * white && p[2] > p[0] + 0.12 * white) ? 1 : 0;
+            // The warning's red is dark; a lens's red fringe along the white text is as bright
+            // as the text itself.
+            reddish += (p[2] > p[1] + 0.12 * white && p[2] > p[0] + 0.12 * white && p[2] < 0.8 * white) ? 1 : 0;
         }
     }
     const auto warning = SeeWarning(view, font, {cx - 3.5 * m.advance, static_cast<double>(y0 + 2 * step)},

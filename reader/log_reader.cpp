@@ -191,11 +191,20 @@ Finding ReadFrameLog(const ScreenView& view, const Options& options) {
     const cv::Mat centre = view.Sample(cv::Rect2d(0.4 * layout.width, 0.5 * height - height / 30.0, 0.2 * layout.width,
                                                   height / 15.0),
                                        cv::Size(80, 20));
+    // The warning's red is dark; a lens's red fringe along black text on the white ground is as
+    // bright as the ground.
+    double ground = 0;
+    for (int y = 0; y < centre.rows; ++y) {
+        for (int x = 0; x < centre.cols; ++x) {
+            const cv::Vec3b p = centre.at<cv::Vec3b>(y, x);
+            ground = std::max(ground, static_cast<double>(std::max({p[0], p[1], p[2]})));
+        }
+    }
     int reddish = 0;
     for (int y = 0; y < centre.rows; ++y) {
         for (int x = 0; x < centre.cols; ++x) {
             const cv::Vec3b p = centre.at<cv::Vec3b>(y, x);
-            reddish += (p[2] > p[1] + 40 && p[2] > p[0] + 40) ? 1 : 0;
+            reddish += (p[2] > p[1] + 40 && p[2] > p[0] + 40 && p[2] < 0.8 * ground) ? 1 : 0;
         }
     }
     // Drawn centred in the warning font, half the log's rows high, with the face's own widths.

@@ -1,9 +1,10 @@
 // reader_accuracy [PICTURES_PER_CASE] [SEED...]: reads a generated set of pictures (every layout,
 // every pattern, within the limits the reader is made for, a share of them exposed across two
 // frames) and counts exact readings, refusals and wrong numbers.
-// reader_accuracy --effects [PICTURES_PER_CASE] [SEED]: the same counts per camera fault (moiré,
-// lens distortion, vignetting, chromatic aberration, white balance, glare, underexposure, motion
-// blur, torn and blended frames, steep angles, picture sizes), one table row each.
+// reader_accuracy --effects [PICTURES_PER_CASE] [SEED] [NAME]: the same counts per camera fault
+// (moiré, lens distortion, vignetting, chromatic aberration, white balance, glare, underexposure,
+// motion blur, torn and blended frames, steep angles, picture sizes), one table row each; with
+// NAME, only the faults whose name holds it.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -117,7 +118,7 @@ struct Effect {
     std::function<void(scene::SetLimits&)> apply;
 };
 
-int Effects(int perCase, std::uint32_t seed) {
+int Effects(int perCase, std::uint32_t seed, const std::string& only) {
     const Effect effects[] = {
         {"none (the set's own limits)", [](scene::SetLimits&) {}},
         {"moiré (the screen's subpixels resampled)", [](scene::SetLimits& l) { l.faults.moire = true; }},
@@ -160,6 +161,9 @@ int Effects(int perCase, std::uint32_t seed) {
     std::printf("|---|---|---|---|---|---|---|\n");
     int wrong = 0;
     for (const Effect& effect : effects) {
+        if (std::string(effect.name).find(only) == std::string::npos) {
+            continue;
+        }
         scene::SetLimits limits;
         effect.apply(limits);
         Tally tally;
@@ -185,7 +189,8 @@ int Effects(int perCase, std::uint32_t seed) {
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "--effects") {
-        return Effects(argc > 2 ? std::atoi(argv[2]) : 4, argc > 3 ? static_cast<std::uint32_t>(std::atoi(argv[3])) : 1u);
+        return Effects(argc > 2 ? std::atoi(argv[2]) : 4, argc > 3 ? static_cast<std::uint32_t>(std::atoi(argv[3])) : 1u,
+                       argc > 4 ? argv[4] : "");
     }
     const int perCase = argc > 1 ? std::atoi(argv[1]) : 40;
     // Every seed given draws its own pictures from the same captured runs.
