@@ -15,16 +15,40 @@ export DBUS_SESSION_BUS_ADDRESS
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 export ASAN_OPTIONS
 
-# Re-runs the calling script inside its own X server unless it already is; skips (77) without xvfb-run.
+# Re-runs the calling script inside its own Xvfb unless it already is; skips (77) without Xvfb.
+# The server picks a free display number itself (-displayfd), so runs side by side never meet on
+# one number, as two `xvfb-run -a` started at once can.
 run_inside_xvfb() {
     if [ "${E2E_INSIDE_XVFB:-}" = 1 ]; then
         return 0
     fi
-    if ! command -v xvfb-run >/dev/null 2>&1; then
-        echo "xvfb-run is missing: skipped"
+    if ! command -v Xvfb >/dev/null 2>&1; then
+        echo "Xvfb is missing: skipped"
         exit 77
     fi
-    E2E_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 ${SCREEN_W}x${SCREEN_H}x24" sh "$0" "$@"
+    xvfb_dir=$(mktemp -d)
+    Xvfb -displayfd 3 -screen 0 "${SCREEN_W}x${SCREEN_H}x24" -nolisten tcp -noreset \
+        3>"$xvfb_dir/display" >"$xvfb_dir/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    tries=100
+    while ! grep -q '^[0-9]' "$xvfb_dir/display" 2>/dev/null && [ "$tries" -gt 0 ]; do
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        sleep 0.1
+        tries=$((tries - 1))
+    done
+    if ! grep -q '^[0-9]' "$xvfb_dir/display" 2>/dev/null; then
+        echo "Xvfb did not start"
+        cat "$xvfb_dir/xvfb.log"
+        kill "$xvfb_pid" 2>/dev/null
+        rm -rf "$xvfb_dir"
+        exit 1
+    fi
+    status=0
+    E2E_INSIDE_XVFB=1 DISPLAY=:$(head -n 1 "$xvfb_dir/display") sh "$0" "$@" || status=$?
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+    rm -rf "$xvfb_dir"
+    exit "$status"
 }
 
 # wait_for_line FILE TEXT PID SECONDS: true once FILE has a line TEXT; false when PID ends or time runs out.
