@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/core/pixels.h"
@@ -19,6 +20,14 @@ public:
     // Draws the part inside `clip` into the target, over what the target holds there. Drawn inside
     // any clip, it writes there exactly the pixels it writes drawn whole.
     virtual void Draw(const PixelTarget& target, const PixelBox& clip) const = 0;
+    // Where this drawing and `other`, drawn in its place over the same ground, can give different
+    // pixels, when they can be told apart part by part (two lines of text a few letters apart):
+    // those boxes go to `add`, and outside them the two write the same pixels. False, with nothing
+    // added, when they cannot (then all of both boxes differ).
+    virtual bool Differences(const RetainedDrawing& /*other*/,
+                             const std::function<void(const PixelBox&)>& /*add*/) const {
+        return false;
+    }
 };
 
 // The owner of a DC's pixels when it keeps a list of what is drawn on them (a Direct3D surface): GDI

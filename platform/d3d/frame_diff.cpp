@@ -14,6 +14,14 @@ std::size_t FindAhead(const std::vector<FrameDrawing>& list, std::size_t from, c
     return 0;
 }
 
+// Two drawings in the same place of both lists that differ only in parts (two lines of text a few
+// letters apart): the parts go to the damage, and they count as matched.
+bool PartlyAlike(const FrameDrawing& before, const FrameDrawing& after, DamageRegion& damage, const PixelBox& whole) {
+    return before.kind == FrameDrawing::Kind::Retained && after.kind == FrameDrawing::Kind::Retained &&
+           before.retained->Differences(*after.retained,
+                                        [&](const PixelBox& box) { damage.Add(BoxIntersection(box, whole)); });
+}
+
 }  // namespace
 
 DamageRegion FrameDamage(const FrameList& before, const FrameList& after, const PixelBox& whole) {
@@ -44,9 +52,12 @@ DamageRegion FrameDamage(const FrameList& before, const FrameList& after, const 
             for (const std::size_t end = j + added; j < end; ++j) {
                 unmatched(b[j]);
             }
-        } else {
+        } else if (!PartlyAlike(a[i], b[j], damage, whole)) {
             unmatched(a[i++]);
             unmatched(b[j++]);
+        } else {
+            ++i;
+            ++j;
         }
     }
     for (; i < a.size(); ++i) {

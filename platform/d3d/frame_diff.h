@@ -6,6 +6,8 @@
 // is. A pixel outside the damage is covered, in both frames, by matched drawings only, and the
 // matching keeps their order, so it sees the same drawings in the same order over the same clear
 // colour and holds the same value in both frames. A different clear colour damages everything.
+// Two drawings that differ only in parts (lines of text a few letters apart, see
+// RetainedDrawing::Differences) are matched with the boxes of those parts damaged.
 #pragma once
 
 #include <vector>

@@ -1,6 +1,7 @@
 #include "platform/gdi/line_drawing.h"
 
 #include <string>
+#include <vector>
 #include <utility>
 
 namespace platform::gdi {
@@ -23,10 +24,33 @@ public:
 
     bool Same(const RetainedDrawing& other) const override {
         const auto* line = dynamic_cast<const LineDrawing*>(&other);
-        return line != nullptr && font_ == line->font_ && x_ == line->x_ && y_ == line->y_ && text_ == line->text_ &&
-               clip_ == line->clip_ && ink_ == line->ink_ && style_ == line->style_ &&
-               dc_.textColour == line->dc_.textColour && dc_.bkColour == line->dc_.bkColour &&
-               dc_.bkMode == line->dc_.bkMode;
+        return line != nullptr && Alike(*line) && x_ == line->x_ && y_ == line->y_ && text_ == line->text_ &&
+               ink_ == line->ink_;
+    }
+
+    // Lines alike but for their text and place are compared piece by piece, in drawing order: a
+    // piece equal in both writes the same pixels at the same point of both orders, so only the
+    // boxes of unequal pieces (and of pieces one line has beyond the other) can differ.
+    bool Differences(const RetainedDrawing& other, const std::function<void(const PixelBox&)>& add) const override {
+        const auto* line = dynamic_cast<const LineDrawing*>(&other);
+        if (line == nullptr || !Alike(*line)) {
+            return false;
+        }
+        const std::vector<LinePiece> mine = LinePieces(dc_, *font_, style_, text_, x_, y_, clip_);
+        const std::vector<LinePiece> theirs = LinePieces(line->dc_, *font_, style_, line->text_, line->x_, line->y_, clip_);
+        for (std::size_t i = 0; i < mine.size() || i < theirs.size(); ++i) {
+            const bool both = i < mine.size() && i < theirs.size();
+            if (both && mine[i] == theirs[i]) {
+                continue;
+            }
+            if (i < mine.size()) {
+                add(ToPixelBox(mine[i].box));
+            }
+            if (i < theirs.size()) {
+                add(ToPixelBox(theirs[i].box));
+            }
+        }
+        return true;
     }
 
     void Draw(const PixelTarget& target, const PixelBox& clip) const override {
@@ -36,6 +60,14 @@ public:
     }
 
 private:
+    // The same font, style, clip, colours and mode: everything but the text and its place.
+    bool Alike(const LineDrawing& line) const {
+        return font_ == line.font_ && clip_ == line.clip_ && style_ == line.style_ &&
+               dc_.textColour == line.dc_.textColour && dc_.bkColour == line.dc_.bkColour &&
+               dc_.bkMode == line.dc_.bkMode && dc_.target.width == line.dc_.target.width &&
+               dc_.target.height == line.dc_.target.height;
+    }
+
     DeviceContext dc_;  // its colours and mode; the pixels are the ones it is drawn into
     std::shared_ptr<FontInstance> font_;
     LineStyle style_;

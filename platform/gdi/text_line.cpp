@@ -15,14 +15,6 @@ long long MeasureLine(const FontInstance& font, std::string_view text, bool pref
 
 namespace {
 
-// One piece of a line as DrawLine writes it, cut to the clip.
-struct LinePiece {
-    enum class Kind { Background, Glyph, Rule } kind;
-    ClipBox box;
-    const GlyphBitmap* glyph = nullptr;  // Glyph: its top-left corner at (gx, gy)
-    long long gx = 0, gy = 0;
-};
-
 // Where a line goes and what it writes, in order: the cell in OPAQUE mode, each glyph in sight
 // with its mnemonic underline, then the font's underline and strike-out. DrawLine draws the
 // pieces and LineInk adds them up, so the ink is exactly what is drawn.
@@ -91,6 +83,15 @@ private:
 };
 
 }  // namespace
+
+std::vector<LinePiece> LinePieces(const DeviceContext& dc, FontInstance& font, const LineStyle& style,
+                                  std::string_view text, long long x, long long y, const ClipBox& clip) {
+    std::vector<LinePiece> pieces;
+    LineWalk(dc.target, font, style, text, x, y, clip).Pieces(dc.bkMode == OPAQUE, [&](const LinePiece& piece) {
+        pieces.push_back(piece);
+    });
+    return pieces;
+}
 
 ClipBox LineInk(const DeviceContext& dc, FontInstance& font, const LineStyle& style, std::string_view text,
                 long long x, long long y, const ClipBox& clip) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "platform/gdi/blend.h"
 #include "platform/gdi/gdi_objects.h"
@@ -40,6 +41,18 @@ struct LineStyle {
 // filled with the background colour first; glyphs are blended in the text colour.
 void DrawLine(const DeviceContext& dc, FontInstance& font, const LineStyle& style, std::string_view text,
               long long x, long long y, const ClipBox& clip);
+
+// What DrawLine writes, in its order: each piece's box (cut to the clip) and, for a glyph, the
+// glyph and its corner. Two equal pieces of lines in the same font and colours write the same pixels.
+struct LinePiece {
+    enum class Kind { Background, Glyph, Rule } kind;
+    ClipBox box;
+    const GlyphBitmap* glyph = nullptr;  // Glyph: its top-left corner at (gx, gy)
+    long long gx = 0, gy = 0;
+    bool operator==(const LinePiece&) const = default;
+};
+std::vector<LinePiece> LinePieces(const DeviceContext& dc, FontInstance& font, const LineStyle& style,
+                                  std::string_view text, long long x, long long y, const ClipBox& clip);
 
 // The box DrawLine writes into for the line, exactly.
 ClipBox LineInk(const DeviceContext& dc, FontInstance& font, const LineStyle& style, std::string_view text,

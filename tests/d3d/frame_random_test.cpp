@@ -168,10 +168,21 @@ private:
         HDC dc = nullptr;
         ASSERT_EQ(p.surface->GetDC(&dc), D3D_OK);
         HDC plain = platform::CreateSurfaceDC(p.Plain());
-        const int height = 4 + Pick(30), x = Coordinate(p.width), y = Coordinate(p.height);
-        const COLORREF colour = static_cast<COLORREF>(random_() & 0xffffff), ground = static_cast<COLORREF>(random_() & 0xffffff);
-        const bool opaque = Pick(3) == 0, fill = Pick(3) == 0;
-        const std::string text = Pick(4) == 0 ? "Press ESC to exit" : "0" + std::to_string(Pick(100000)) + " fps:60.0";
+        int height = 4 + Pick(30), x = Coordinate(p.width), y = Coordinate(p.height);
+        COLORREF colour = static_cast<COLORREF>(random_() & 0xffffff), ground = static_cast<COLORREF>(random_() & 0xffffff);
+        bool opaque = Pick(3) == 0, fill = Pick(3) == 0;
+        std::string text = Pick(4) == 0 ? "Press ESC to exit" : "0" + std::to_string(Pick(100000)) + " fps:60.0";
+        if (Pick(2) == 0) {
+            // A time code: the same font, colours and place each time, a few letters changing
+            // (in either background mode), so that lines are told apart letter by letter.
+            height = 10 + 7 * Pick(2);
+            x = p.width / 5 - Pick(2);
+            y = p.height / 3;
+            colour = 0x00000000;
+            ground = 0x00ffffff;
+            fill = false;
+            text = "00:0" + std::to_string(Pick(3)) + ":1" + std::to_string(Pick(10)) + (Pick(3) == 0 ? "" : ".5");
+        }
         RECT box{x, y, x + Pick(p.width + 1), y + Pick(p.height + 1)};
         for (HDC d : {dc, plain}) {
             if (fill) {
