@@ -1,13 +1,47 @@
 // Telling the patterns apart by colour: the dial is mostly dark blue, the log mostly white with
 // black text, the bars half white and half strong red, green and blue.
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "reader/pattern_readers.h"
 
 namespace reader {
 
-Pattern ClassifyPattern(const cv::Mat& overview) {
+namespace {
+
+// The screen's colours as the tool drew them, as far as a camera's white balance and a veil of
+// stray light allow: each channel stretched from its darkest to its lightest levels (every
+// pattern holds black text or ticks and white text or ground), ignoring the extreme hundredth.
+cv::Mat Levelled(const cv::Mat& overview) {
+    std::vector<cv::Mat> channels;
+    cv::split(overview, channels);
+    for (cv::Mat& channel : channels) {
+        std::vector<std::uint8_t> values(channel.begin<std::uint8_t>(), channel.end<std::uint8_t>());
+        if (values.empty()) {
+            return overview;
+        }
+        const auto low = values.begin() + static_cast<long>(values.size() / 100);
+        std::nth_element(values.begin(), low, values.end());
+        const double dark = *low;
+        const auto high = values.begin() + static_cast<long>(values.size() * 99 / 100);
+        std::nth_element(values.begin(), high, values.end());
+        const double light = *high;
+        // A channel without a real spread (a screen too dark to tell) is left as it is.
+        if (light - dark < 32) {
+            return overview;
+        }
+        channel.convertTo(channel, CV_8U, 255.0 / (light - dark), -dark * 255.0 / (light - dark));
+    }
+    cv::Mat levelled;
+    cv::merge(channels, levelled);
+    return levelled;
+}
+
+}  // namespace
+
+Pattern ClassifyPattern(const cv::Mat& original) {
+    const cv::Mat overview = Levelled(original);
     std::vector<int> brightest;
     brightest.reserve(overview.total());
     for (int y = 0; y < overview.rows; ++y) {
