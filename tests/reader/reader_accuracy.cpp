@@ -142,16 +142,16 @@ int Effects(int perCase, std::uint32_t seed, const std::string& only) {
              l.blendWeight = 0.2;
          }},
     };
-    struct RunSpec {
+    struct OutputShape {
         scene::Layout layout;
         cv::Size size;
     };
-    const RunSpec specs[] = {{scene::Layout::Clone, {1024, 768}},
-                             {scene::Layout::HorizontalSpan, {1920, 1080}},
-                             {scene::Layout::VerticalSpan, {1280, 720}}};
+    const OutputShape shapes[] = {{scene::Layout::Clone, {1024, 768}},
+                                  {scene::Layout::HorizontalSpan, {1920, 1080}},
+                                  {scene::Layout::VerticalSpan, {1280, 720}}};
     std::vector<scene::CapturedRun> runs;
-    for (const RunSpec& spec : specs) {
-        runs.push_back(scene::CaptureRun(spec.layout, scene::FramesForSets(), spec.size));
+    for (const OutputShape& shape : shapes) {
+        runs.push_back(scene::CaptureRun(shape.layout, scene::FramesForSets(), shape.size));
         if (!runs.back().error.empty()) {
             std::fprintf(stderr, "reader_accuracy: %s\n", runs.back().error.c_str());
             return 1;
