@@ -223,7 +223,9 @@ TEST_F(SourceFiles, AStopSignalNeverCutsARecord) {
     ostrivan_test::RunOptions options;
     options.program = "/bin/sh";
     options.arguments = {"-c",
-                         "\"$0\" --csv \"$1\" >out.csv & pid=$!; "
+                         // The file exists before the reader starts, or the first count could
+                         // fail and TERM arrive before any record was written.
+                         ": >out.csv; \"$0\" --csv \"$1\" >>out.csv & pid=$!; "
                          "while [ \"$(wc -l <out.csv)\" -lt 20 ] && kill -0 $pid 2>/dev/null; do sleep 0.05; done; "
                          "kill -TERM $pid; wait $pid",
                          OSTRIVAN_READ_BINARY, Path("long.avi")};
