@@ -54,3 +54,23 @@ wait_for_rows() {
         tries=$((tries - 1))
     done
 }
+
+# fail NAME WHY: reports a failed case with what its run printed (WORK/NAME.out, .err) and sets FAILED.
+fail() {
+    echo "$1: $2"
+    for stream in out err; do
+        [ -f "$work/$1.$stream" ] && sed "s/^/  $stream: /" "$work/$1.$stream"
+    done
+    FAILED=1
+}
+
+# press_start ERRFILE PID TRIES: Return, every half second, until the program says its output has
+# opened (the dialog takes the keyboard only once it is mapped), PID ends or the tries run out.
+press_start() {
+    tries=$3
+    while ! grep -q "^ostrivan: presenting through" "$1" && [ "$tries" -gt 0 ] && kill -0 "$2" 2>/dev/null; do
+        xdotool key Return
+        sleep 0.5
+        tries=$((tries - 1))
+    done
+}

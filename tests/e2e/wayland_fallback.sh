@@ -21,14 +21,6 @@ trap 'stop_weston; rm -rf "$work"' EXIT
 FAILED=0
 unset SDL_VIDEODRIVER
 
-fail() {
-    echo "$1: $2"
-    for stream in out err; do
-        [ -f "$work/$1.$stream" ] && sed "s/^/  $stream: /" "$work/$1.$stream"
-    done
-    FAILED=1
-}
-
 start_weston ostrivan-seatless --backend=headless-backend.so --xwayland || exit 1
 # weston names the X display it gives Xwayland (started at the first X client).
 tries=100
@@ -47,12 +39,7 @@ export DISPLAY
 env OSTRIVAN_PLATFORM=sdl OSTRIVAN_TIMING_LOG="$work/xwayland.csv" "$program" >"$work/xwayland.out" 2>"$work/xwayland.err" &
 pid=$!
 if wait_for_window Ostrivan "$DIALOG_W" "$DIALOG_H" "$pid" 60 >/dev/null; then
-    tries=60
-    while ! grep -q "^ostrivan: presenting through" "$work/xwayland.err" && [ "$tries" -gt 0 ] && kill -0 "$pid" 2>/dev/null; do
-        xdotool key Return
-        sleep 0.5
-        tries=$((tries - 1))
-    done
+    press_start "$work/xwayland.err" "$pid" 60
     wait_for_rows "$work/xwayland.csv" 30 "$pid" 60
     xdotool key Escape
 else

@@ -26,14 +26,6 @@ trap 'stop_weston; rm -rf "$work"' EXIT
 FAILED=0
 unset SDL_VIDEODRIVER
 
-fail() {
-    echo "$1: $2"
-    for stream in out err; do
-        [ -f "$work/$1.$stream" ] && sed "s/^/  $stream: /" "$work/$1.$stream"
-    done
-    FAILED=1
-}
-
 field() { echo "$1" | sed -n "s/\(.*, \|^\)$2 \([0-9.-]*\).*/\2/p"; }
 
 start_weston ostrivan-wayland --backend=x11-backend.so --width=640 --height=480 || exit 1
@@ -44,12 +36,7 @@ pid=$!
 # Keys go to the X window under the pointer: weston's, which hands them to the focused surface.
 xdotool mousemove 320 240
 # Return presses Start once the dialog has the keyboard; pressed until the output has opened.
-tries=120
-while ! grep -q "^ostrivan: presenting through" "$work/run.err" && [ "$tries" -gt 0 ] && kill -0 "$pid" 2>/dev/null; do
-    xdotool key Return
-    sleep 0.5
-    tries=$((tries - 1))
-done
+press_start "$work/run.err" "$pid" 120
 # The frames reach the screen as drawn: the clock's dark blue, exactly, at the output's left and
 # right edges (weston's window sits at the X screen's top-left corner).
 if wait_for_pixel "$work/shot.rgb" 4 240 "0 65 132" 30; then
@@ -111,12 +98,7 @@ grep -q "^timing: 80 frames presented, $(field "$report" missed) refresh\(es\)\{
 # 3. The compositor ends under a run: the display went away, so exit 4, with the log and summary.
 env OSTRIVAN_PLATFORM=sdl OSTRIVAN_TIMING_LOG="$work/gone.csv" "$program" >"$work/gone.out" 2>"$work/gone.err" &
 pid=$!
-tries=120
-while ! grep -q "^ostrivan: presenting through" "$work/gone.err" && [ "$tries" -gt 0 ] && kill -0 "$pid" 2>/dev/null; do
-    xdotool key Return
-    sleep 0.5
-    tries=$((tries - 1))
-done
+press_start "$work/gone.err" "$pid" 120
 wait_for_rows "$work/gone.csv" 30 "$pid" 60
 stop_weston
 wait_for_exit "$pid" 20
