@@ -105,5 +105,5 @@ wait_for_exit "$pid" 20
 status=$?
 [ "$status" = 4 ] || fail gone "exit status $status, not 4"
 grep -qx "ostrivan: the Wayland compositor went away; the run ends" "$work/gone.err" || fail gone "the reason is not named"
-grep -q "^timing: [0-9]* frames presented" "$work/gone.out" || fail gone "no summary"
+grep -q "^timing: [0-9]* frames\{0,1\} presented" "$work/gone.out" || fail gone "no summary"
 exit "$FAILED"

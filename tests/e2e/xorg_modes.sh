@@ -203,6 +203,6 @@ status=$?
 [ "$status" -eq 4 ] || { echo "X server killed: exit status $status"; cat "$work/death.err"; FAILED=1; }
 grep -qx "ostrivan: the X server went away; the run ends" "$work/death.err" ||
     { echo "X server killed: no line of ours"; cat "$work/death.err"; FAILED=1; }
-grep -q "^timing: [0-9]* frames presented" "$work/death.out" || { echo "X server killed: no summary"; FAILED=1; }
+grep -q "^timing: [0-9]* frames\{0,1\} presented" "$work/death.out" || { echo "X server killed: no summary"; FAILED=1; }
 [ "$(tail -c 1 "$work/death.csv" | od -An -c | tr -d ' ')" = '\n' ] || { echo "X server killed: the log ends mid-line"; FAILED=1; }
 exit "$FAILED"
