@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/d3d9.h"
+#include "setup/graphics_handles.h"
+#include "setup/output_device.h"
 
 namespace {
 
@@ -20,53 +22,27 @@ struct Vertex {
     D3DCOLOR diffuse;
 };
 
-// One device for the whole program, on the virtual backend with no capture and no frame limit
-// that matters.
-struct BenchDevice {
-    IDirect3D9* d3d = nullptr;
-    IDirect3DDevice9* device = nullptr;
-
-    BenchDevice() {
+// One device for the whole program, the tool's own at this size, on the virtual backend with no
+// capture and no frame limit that matters.
+IDirect3DDevice9* Device() {
+    static IDirect3DDevice9* const device = [] {
         setenv("OSTRIVAN_PLATFORM", "virtual", 1);
         setenv("OSTRIVAN_VIRTUAL_FRAMES", "86400000", 1);  // the most a run may ask for: a day at 1000 Hz
         unsetenv("OSTRIVAN_CAPTURE");
         unsetenv("OSTRIVAN_SCRIPT");
         unsetenv("OSTRIVAN_VIRTUAL_FAIL");
-        d3d = Direct3DCreate9(D3D_SDK_VERSION);
-        if (d3d == nullptr) {
-            return;
+        g_Graphics.direct3d = Direct3DCreate9(D3D_SDK_VERSION);
+        if (g_Graphics.direct3d == nullptr ||
+            OpenOutputDevice(reinterpret_cast<HWND>(0x4242), kWidth, kHeight) != nullptr) {
+            return static_cast<IDirect3DDevice9*>(nullptr);
         }
-        D3DPRESENT_PARAMETERS p{};
-        p.BackBufferWidth = kWidth;
-        p.BackBufferHeight = kHeight;
-        p.BackBufferFormat = D3DFMT_R5G6B5;
-        p.BackBufferCount = 1;
-        p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        p.hDeviceWindow = reinterpret_cast<HWND>(0x4242);
-        p.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-        p.PresentationInterval = D3DPRESENT_INTERVAL_ONE;
-        if (d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, p.hDeviceWindow, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p,
-                              &device) < 0) {
-            device = nullptr;
-        }
-    }
-    ~BenchDevice() {
-        if (device != nullptr) {
-            device->Release();
-        }
-        if (d3d != nullptr) {
-            d3d->Release();
-        }
-    }
-};
-
-BenchDevice& Device() {
-    static BenchDevice bench;
-    return bench;
+        return g_Graphics.device;
+    }();
+    return device;
 }
 
 void DeviceFrame(benchmark::State& state, D3DCOLOR left, D3DCOLOR right) {
-    IDirect3DDevice9* device = Device().device;
+    IDirect3DDevice9* device = Device();
     if (device == nullptr) {
         state.SkipWithError("no device on the virtual backend");
         return;

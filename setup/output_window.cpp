@@ -6,43 +6,17 @@
 #include "app/run_state.h"
 #include "resources/resource_ids.h"
 #include "setup/graphics_handles.h"
+#include "setup/output_device.h"
 #include "setup/startup_failure.h"
 
 namespace {
 
 void ReleaseHandles() {
-    if (g_Graphics.offscreenSurface != nullptr) {
-        g_Graphics.offscreenSurface->Release();
-        g_Graphics.offscreenSurface = nullptr;
-    }
-    if (g_Graphics.device != nullptr) {
-        g_Graphics.device->Release();
-        g_Graphics.device = nullptr;
-    }
+    ReleaseOutputDevice();
     if (g_Graphics.direct3d != nullptr) {
         g_Graphics.direct3d->Release();
         g_Graphics.direct3d = nullptr;
     }
-}
-
-void FillPresentParams(HWND window) {
-    PresentParams& p = g_Graphics.presentParams;
-    p.BackBufferWidth = g_RunState.ScreenWidth;
-    p.BackBufferHeight = g_RunState.ScreenHeight;
-    p.BackBufferFormat = D3DFMT_R5G6B5;
-    p.BackBufferCount = 1;
-    p.MultiSampleType = D3DMULTISAMPLE_NONE;
-    p.MultiSampleQuality = 0;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.hDeviceWindow = window;
-    p.Windowed = FALSE;
-    p.EnableAutoDepthStencil = FALSE;
-    p.AutoDepthStencilFormat = D3DFMT_UNKNOWN;
-    // The patterns and the overlay draw text through the back buffer's device context.
-    p.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-    p.FullScreen_RefreshRateInHz = D3DPRESENT_RATE_DEFAULT;
-    // One vertical retrace per Present: this is what paces the frames.
-    p.PresentationInterval = D3DPRESENT_INTERVAL_ONE;
 }
 
 }  // namespace
@@ -74,16 +48,8 @@ int CreateOutputWindow(HINSTANCE instance) {
         }
         ShowWindow(window, SW_SHOW);
 
-        FillPresentParams(window);
-        if (FAILED(g_Graphics.direct3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
-                                                     D3DCREATE_SOFTWARE_VERTEXPROCESSING, &g_Graphics.presentParams,
-                                                     &g_Graphics.device))) {
-            throw StartupFailure{"Failed CreateDevice"};
-        }
-        if (FAILED(g_Graphics.device->CreateOffscreenPlainSurface(g_RunState.ScreenWidth, g_RunState.ScreenHeight,
-                                                                  D3DFMT_R5G6B5, D3DPOOL_SYSTEMMEM,
-                                                                  &g_Graphics.offscreenSurface, nullptr))) {
-            throw StartupFailure{"Failed CreateOffscreenPlainSurface"};
+        if (const char* failed = OpenOutputDevice(window, g_RunState.ScreenWidth, g_RunState.ScreenHeight)) {
+            throw StartupFailure{failed};
         }
 
         ShowCursor(FALSE);

@@ -10,6 +10,7 @@
 #include "bench/frames/frame_sizes.h"
 #include "bench/frames/statistics.h"
 #include "setup/graphics_handles.h"
+#include "setup/output_device.h"
 
 namespace frames {
 
@@ -18,17 +19,6 @@ namespace {
 // Enough frames for the log's ring to fill, the first rate window to close and any warning to
 // pass, so every timed frame is one of steady running.
 constexpr int kWarmUpFrames = 90;
-
-void ReleaseDevice() {
-    if (g_Graphics.offscreenSurface != nullptr) {
-        g_Graphics.offscreenSurface->Release();
-        g_Graphics.offscreenSurface = nullptr;
-    }
-    if (g_Graphics.device != nullptr) {
-        g_Graphics.device->Release();
-        g_Graphics.device = nullptr;
-    }
-}
 
 // The device and off-screen surface the tool would have at this screen size; one at a time, as
 // the virtual display has one output.
@@ -49,28 +39,11 @@ bool OpenDevice(ScreenSize size) {
         g_RunState.ScreenHeight == static_cast<std::uint32_t>(size.height)) {
         return true;
     }
-    ReleaseDevice();
+    ReleaseOutputDevice();
     g_RunState.ScreenWidth = static_cast<std::uint32_t>(size.width);
     g_RunState.ScreenHeight = static_cast<std::uint32_t>(size.height);
-    D3DPRESENT_PARAMETERS& p = g_Graphics.presentParams;
-    p = D3DPRESENT_PARAMETERS{};
-    p.BackBufferWidth = g_RunState.ScreenWidth;
-    p.BackBufferHeight = g_RunState.ScreenHeight;
-    p.BackBufferFormat = D3DFMT_R5G6B5;
-    p.BackBufferCount = 1;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.hDeviceWindow = reinterpret_cast<HWND>(0x4242);
-    p.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-    p.PresentationInterval = D3DPRESENT_INTERVAL_ONE;
-    if (FAILED(g_Graphics.direct3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, p.hDeviceWindow,
-                                                 D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, &g_Graphics.device))) {
-        g_Graphics.device = nullptr;
-        return false;
-    }
-    if (FAILED(g_Graphics.device->CreateOffscreenPlainSurface(p.BackBufferWidth, p.BackBufferHeight, D3DFMT_R5G6B5,
-                                                              D3DPOOL_SYSTEMMEM, &g_Graphics.offscreenSurface,
-                                                              nullptr))) {
-        ReleaseDevice();
+    if (OpenOutputDevice(reinterpret_cast<HWND>(0x4242), g_RunState.ScreenWidth, g_RunState.ScreenHeight) != nullptr) {
+        ReleaseOutputDevice();
         return false;
     }
     return true;

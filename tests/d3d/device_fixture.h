@@ -1,5 +1,5 @@
 // Shared pieces of the device suites: the virtual backend's settings for one test program, the
-// tool's presentation parameters, and reading a surface's pixels back.
+// tool's device at a suite's size, and reading a surface's pixels back.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/d3d9.h"
+#include "setup/output_device.h"
 
 namespace d3dtest {
 
@@ -35,23 +36,13 @@ static_assert(sizeof(Vertex) == 20);
 
 inline Vertex V(float x, float y, D3DCOLOR colour) { return Vertex{x, y, 1.0f, 1.0f, colour}; }
 
-// What the tool hands CreateDevice (lockable back buffer, default rate, one retrace a frame).
+// The tool's own parameters and CreateDevice call, at the size a suite asks for.
 inline D3DPRESENT_PARAMETERS ToolParameters(UINT width = 800, UINT height = 600) {
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = width;
-    p.BackBufferHeight = height;
-    p.BackBufferFormat = D3DFMT_R5G6B5;
-    p.BackBufferCount = 1;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.hDeviceWindow = kOutputWindow;
-    p.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-    p.PresentationInterval = D3DPRESENT_INTERVAL_ONE;
-    return p;
+    return OutputPresentParams(kOutputWindow, width, height);
 }
 
 inline HRESULT CreateToolDevice(IDirect3D9* d3d, D3DPRESENT_PARAMETERS* params, IDirect3DDevice9** device) {
-    return d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, kOutputWindow, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
-                             params, device);
+    return CreateOutputDevice(d3d, kOutputWindow, params, device);
 }
 
 // The surface's pixels, row after row; empty when it cannot be locked.

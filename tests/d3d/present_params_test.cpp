@@ -5,6 +5,8 @@
 #include <functional>
 #include <vector>
 
+#include "setup/output_device.h"
+
 namespace {
 
 using platform::CheckFullScreenParameters;
@@ -18,18 +20,8 @@ const std::vector<DisplayMode> kModes = {
     {1280, 1024, 60}, {640, 480, 0},
 };
 
-D3DPRESENT_PARAMETERS ToolParameters() {
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = 800;
-    p.BackBufferHeight = 600;
-    p.BackBufferFormat = D3DFMT_R5G6B5;
-    p.BackBufferCount = 1;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.hDeviceWindow = kWindow;
-    p.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-    p.PresentationInterval = D3DPRESENT_INTERVAL_ONE;
-    return p;
-}
+// What the tool hands CreateDevice, at a size the modes offer.
+D3DPRESENT_PARAMETERS ToolParameters() { return OutputPresentParams(kWindow, 800, 600); }
 
 TEST(PresentParameters, DefaultRefreshRate) {
     const DisplayMode desktop72{800, 600, 72}, desktopOther{1280, 1024, 60}, desktopOddRate{800, 600, 50};

@@ -18,6 +18,7 @@
 #include "platform/d3d9.h"
 #include "platform/entry.h"
 #include "setup/graphics_handles.h"
+#include "setup/output_device.h"
 #include "setup/output_window.h"
 #include "tests/fuzz/fuzz_input.h"
 
@@ -41,22 +42,7 @@ bool OpenDevice(unsigned width, unsigned height) {
     if (g_Graphics.direct3d == nullptr) {
         return false;
     }
-    D3DPRESENT_PARAMETERS& p = g_Graphics.presentParams;
-    p = D3DPRESENT_PARAMETERS{};
-    p.BackBufferWidth = width;
-    p.BackBufferHeight = height;
-    p.BackBufferFormat = D3DFMT_R5G6B5;
-    p.BackBufferCount = 1;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.hDeviceWindow = kOutputWindow;
-    p.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-    p.PresentationInterval = D3DPRESENT_INTERVAL_ONE;
-    if (FAILED(g_Graphics.direct3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, kOutputWindow,
-                                                 D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, &g_Graphics.device))) {
-        return false;
-    }
-    return SUCCEEDED(g_Graphics.device->CreateOffscreenPlainSurface(width, height, D3DFMT_R5G6B5, D3DPOOL_SYSTEMMEM,
-                                                                    &g_Graphics.offscreenSurface, nullptr));
+    return OpenOutputDevice(kOutputWindow, width, height) == nullptr;
 }
 
 }  // namespace

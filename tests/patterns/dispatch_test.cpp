@@ -11,6 +11,7 @@
 #include "patterns/patterns.h"
 #include "platform/d3d9.h"
 #include "setup/graphics_handles.h"
+#include "setup/output_device.h"
 
 namespace {
 
@@ -60,38 +61,15 @@ void FillSurface(IDirect3DSurface9* surface, std::uint16_t value) {
 class Dispatchers : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        direct3d_ = Direct3DCreate9(D3D_SDK_VERSION);
-        ASSERT_NE(direct3d_, nullptr);
-        D3DPRESENT_PARAMETERS p{};
-        p.BackBufferWidth = kW;
-        p.BackBufferHeight = kH;
-        p.BackBufferFormat = D3DFMT_R5G6B5;
-        p.BackBufferCount = 1;
-        p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        p.hDeviceWindow = reinterpret_cast<HWND>(0x5150);
-        p.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-        p.PresentationInterval = D3DPRESENT_INTERVAL_ONE;
-        g_Graphics.presentParams = p;
-        ASSERT_EQ(direct3d_->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, p.hDeviceWindow,
-                                          D3DCREATE_SOFTWARE_VERTEXPROCESSING, &g_Graphics.presentParams,
-                                          &g_Graphics.device),
-                  D3D_OK);
-        ASSERT_EQ(g_Graphics.device->CreateOffscreenPlainSurface(kW, kH, D3DFMT_R5G6B5, D3DPOOL_SYSTEMMEM,
-                                                                 &g_Graphics.offscreenSurface, nullptr),
-                  D3D_OK);
+        g_Graphics.direct3d = Direct3DCreate9(D3D_SDK_VERSION);
+        ASSERT_NE(g_Graphics.direct3d, nullptr);
+        ASSERT_EQ(OpenOutputDevice(reinterpret_cast<HWND>(0x5150), kW, kH), nullptr);
     }
     static void TearDownTestSuite() {
-        if (g_Graphics.offscreenSurface != nullptr) {
-            g_Graphics.offscreenSurface->Release();
-            g_Graphics.offscreenSurface = nullptr;
-        }
-        if (g_Graphics.device != nullptr) {
-            g_Graphics.device->Release();
-            g_Graphics.device = nullptr;
-        }
-        if (direct3d_ != nullptr) {
-            direct3d_->Release();
-            direct3d_ = nullptr;
+        ReleaseOutputDevice();
+        if (g_Graphics.direct3d != nullptr) {
+            g_Graphics.direct3d->Release();
+            g_Graphics.direct3d = nullptr;
         }
     }
     void SetUp() override {
@@ -129,11 +107,7 @@ protected:
         return pixels;
     }
     static std::uint16_t At(const Pixels& pixels, int x, int y) { return pixels.at(static_cast<std::size_t>(y * kW + x)); }
-
-    static IDirect3D9* direct3d_;
 };
-
-IDirect3D9* Dispatchers::direct3d_ = nullptr;
 
 TEST_F(Dispatchers, LayoutOutsideTheListDrawsOnlyThePreparation) {
     for (std::int32_t layout : {3, -1, 0x7fffffff}) {
