@@ -3,7 +3,6 @@
 // command and Alt+F4 all come through WM_SYSCOMMAND SC_CLOSE to WM_CLOSE.
 #include <cstring>
 
-#include "platform/core/message_queue_internal.h"
 #include "platform/core/window_manager.h"
 #include "platform/user32.h"
 

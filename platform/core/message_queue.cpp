@@ -180,14 +180,15 @@ void Translate(const InputEvent& event) {
     }
 }
 
-}  // namespace
-
+// Moves every event the backend has ready into the message queue as messages.
 void PumpBackendEvents() {
     InputEvent event;
     while (CurrentBackend().PollEvent(&event)) {
         Translate(event);
     }
 }
+
+}  // namespace
 
 void DiscardMessagesFor(HWND window) {
     for (auto it = g_queue.begin(); it != g_queue.end();) {

@@ -1,4 +1,4 @@
-// What the window manager and DefWindowProcA share with the message queue.
+// What the window manager and the dialog manager take from the message queue.
 #pragma once
 
 #include "platform/win32_types.h"
@@ -9,8 +9,5 @@ namespace platform {
 void DiscardMessagesFor(HWND window);
 // Blocks until input arrives or the next timer is due.
 void WaitForInputOrTimer();
-// The text DefWindowProcA keeps for WM_SETTEXT / WM_GETTEXT.
-bool StoreWindowText(HWND window, LPCSTR text);
-const char* WindowText(HWND window);
 
 }  // namespace platform

@@ -16,8 +16,10 @@ HWND GetOutputWindow();
 void SetDialogWindow(HWND window);
 HWND GetDialogWindow();
 
-// Moves every event the backend has ready into the message queue as messages.
-void PumpBackendEvents();
+// The text DefWindowProcA keeps for WM_SETTEXT / WM_GETTEXT. StoreWindowText is false for a
+// window that does not exist; WindowText is null for one.
+bool StoreWindowText(HWND window, LPCSTR text);
+const char* WindowText(HWND window);
 
 // The window's children in creation order (for dialog painting and tab order).
 int GetChildWindows(HWND parent, HWND* children, int capacity);
