@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/backend_failure.h"
 #include "platform/core/pixels.h"
 
 namespace platform {
@@ -77,7 +78,8 @@ struct Backend {
     // The desktop's current mode; false when it cannot be read.
     bool (*GetDesktopMode)(DisplayMode* mode);
 
-    // Takes over the screen at the mode's size; false with *error set when it cannot.
+    // Takes over the screen at the mode's size; false with *error set when it cannot (the
+    // texts of BackendFailure).
     bool (*OpenOutput)(const DisplayMode& mode, std::string* error);
     void (*CloseOutput)();
     // Shows one R5G6B5 frame (pitch in pixels) and waits for the next retrace, or one refresh
@@ -95,7 +97,8 @@ struct Backend {
     // Takes the output back after a loss; false when it cannot yet.
     bool (*ReopenOutput)();
 
-    // The modal dialog's window: a client area of the given size, titled, centred on the screen.
+    // The modal dialog's window: a client area of the given size, titled, centred on the screen;
+    // false with *error set (the texts of BackendFailure) when it cannot be opened.
     bool (*OpenDialogWindow)(int width, int height, const char* title, std::string* error);
     // Shows the dialog's client picture (R5G6B5, pitch in pixels).
     void (*ShowDialogPicture)(const std::uint16_t* pixels, int width, int height, int pitch);
@@ -135,7 +138,7 @@ bool DebugOutputRequested();
 // Ends the run at once when the display itself went away (the X server ended): one line on
 // standard error with the reason, the timing log written to its end and its summary, and exit
 // code kExitDisplayLost. Nothing of the display is touched any more.
-[[noreturn]] void EndRunOnLostDisplay(const char* reason);
+[[noreturn]] void EndRunOnLostDisplay(BackendFailure failure);
 
 // Chooses and initialises the backend now (called first thing by main), so bad settings stop the
 // program before anything else runs.

@@ -94,8 +94,8 @@ void StopPlatform() {
     }
 }
 
-void EndRunOnLostDisplay(const char* reason) {
-    PrintErrorLine(std::string(reason) + "; the run ends");
+void EndRunOnLostDisplay(BackendFailure failure) {
+    PrintErrorLine(FailureText(failure) + "; the run ends");
     timing::Finish();
     std::fflush(stdout);
     // Not exit(): destructors and SDL would reach for the connection that is gone.

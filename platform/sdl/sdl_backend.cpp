@@ -1,6 +1,7 @@
 // The SDL backend's record and start-up: SDL's video subsystem, the decision
 // whether a real display answers, and the small switches (cursor, screensaver,
 // text input) the core passes through.
+#include "platform/core/backend_failure.h"
 #include "platform/sdl/sdl_backend.h"
 
 #include <cstdio>
@@ -22,7 +23,7 @@ namespace {
 // Owned by Init and Shutdown: whether SDL's video is up on a real display, and why not.
 struct VideoState {
     bool up = false;
-    std::string noDisplayReason = "the display backend has not started";
+    std::string noDisplayReason = FailureText(BackendFailure::BackendNotStarted);
 };
 VideoState g_video;
 
@@ -103,7 +104,7 @@ bool ChooseVideoDrivers() {
         std::fflush(stderr);
     }
     if (choice.noneLeft) {
-        g_video.noDisplayReason = "no display: " + choice.note;
+        g_video.noDisplayReason = FailureText(BackendFailure::NoDisplay, choice.note);
         return false;
     }
     if (!choice.drivers.empty()) {
@@ -132,14 +133,13 @@ bool Init(std::string* error) {
     // No display is not a settings error: the backend starts without one and HasDisplay says so,
     // so Direct3DCreate9 fails and message boxes fall back to standard error.
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        g_video.noDisplayReason = std::string("SDL could not start its video: ") + SDL_GetError();
+        g_video.noDisplayReason = FailureText(BackendFailure::VideoNotStarted, SDL_GetError());
         return true;
     }
     // SDL falls back to these drivers silently when DISPLAY is unset or dead; they show nothing.
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
-        g_video.noDisplayReason =
-            std::string("no display: SDL chose the '") + (driver != nullptr ? driver : "unknown") + "' video driver";
+        g_video.noDisplayReason = FailureText(BackendFailure::NoRealVideoDriver, driver != nullptr ? driver : "unknown");
         SDL_Quit();
         return true;
     }

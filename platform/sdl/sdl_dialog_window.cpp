@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "platform/core/backend_failure.h"
 #include "platform/sdl/sdl_internal.h"
 
 namespace platform::sdl {
@@ -52,13 +53,13 @@ bool OpenDialogWindow(int width, int height, const char* title, std::string* err
     }
     WarnAboutHeadlessVariables();
     if (width <= 0 || height <= 0) {
-        *error = "the dialog window needs a size";
+        *error = FailureText(BackendFailure::DialogNeedsSize);
         return false;
     }
     g_dialog.window = SDL_CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_CENTERED_DISPLAY(0),
                                        SDL_WINDOWPOS_CENTERED_DISPLAY(0), width, height, SDL_WINDOW_SHOWN);
     if (g_dialog.window == nullptr || !CreateRenderer()) {
-        *error = std::string("cannot create the dialog window: ") + SDL_GetError();
+        *error = FailureText(BackendFailure::DialogWindowNotCreated, SDL_GetError());
         CloseDialogWindow();
         return false;
     }

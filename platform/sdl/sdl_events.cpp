@@ -182,7 +182,7 @@ bool Translate(const SDL_Event& sdlEvent, InputEvent* event) {
     case SDL_QUIT:  // the last window's close, or SIGINT, SIGTERM, SIGHUP
         // SDL also quits when its Wayland connection breaks: that is the display going away.
         if (WaylandConnectionLost()) {
-            EndRunOnLostDisplay("the Wayland compositor went away");
+            EndRunOnLostDisplay(BackendFailure::CompositorGone);
         }
         g_pending.quit = true;
         return TakePendingQuit(event);

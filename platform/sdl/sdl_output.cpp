@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/core/backend_failure.h"
 #include "platform/core/frame_timing.h"
 #include "platform/core/icons.h"
 #include "platform/core/resource_data.h"
@@ -97,7 +98,7 @@ bool TakeOverScreen(const SDL_Rect& area, std::string* error) {
         // Only the exact size will do: a larger mode would show the frames stretched.
         if (SDL_GetClosestDisplayMode(kMainDisplay, &wanted, &closest) == nullptr || closest.w != area.w ||
             closest.h != area.h) {
-            *error = "the display has no " + std::to_string(area.w) + "x" + std::to_string(area.h) + " mode";
+            *error = FailureText(BackendFailure::NoModeOfSize, std::to_string(area.w) + "x" + std::to_string(area.h));
             return false;
         }
         // Taken back after a loss, the window still carries SDL's full-screen flag while SDL has
@@ -109,7 +110,7 @@ bool TakeOverScreen(const SDL_Rect& area, std::string* error) {
             SDL_SetWindowFullscreen(window, 0);
         }
         if (SDL_SetWindowDisplayMode(window, &closest) != 0 || SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0) {
-            *error = std::string("cannot switch the display to the output's mode: ") + SDL_GetError();
+            *error = FailureText(BackendFailure::ModeSwitchRefused, SDL_GetError());
             return false;
         }
         g_output.refreshHz = static_cast<unsigned>(closest.refresh_rate > 0 ? closest.refresh_rate : 0);
@@ -117,7 +118,7 @@ bool TakeOverScreen(const SDL_Rect& area, std::string* error) {
     }
     case Placement::Desktop:
         if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
-            *error = std::string("cannot make the output full screen: ") + SDL_GetError();
+            *error = FailureText(BackendFailure::FullScreenRefused, SDL_GetError());
             return false;
         }
         break;
@@ -177,7 +178,7 @@ bool CreateRenderer(std::string* error) {
         renderer = SDL_CreateRenderer(g_output.window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_PRESENTVSYNC);
     }
     if (renderer == nullptr) {
-        *error = std::string("cannot create a renderer for the output: ") + SDL_GetError();
+        *error = FailureText(BackendFailure::RendererNotCreated, SDL_GetError());
         return false;
     }
     g_output.renderer = renderer;
@@ -250,7 +251,7 @@ constexpr unsigned kMeasuredRefreshes = 50;
 bool XPresentAllowed(std::string* reason) {
     const char* setting = std::getenv("OSTRIVAN_X_PRESENT");
     if (setting != nullptr && std::strcmp(setting, "off") == 0) {
-        *reason = "OSTRIVAN_X_PRESENT=off";
+        *reason = FailureText(BackendFailure::XPresentSwitchedOff);
         return false;
     }
     return true;
@@ -270,7 +271,7 @@ bool StartXPresent(std::string* reason) {
     }
     const std::uint32_t xWindow = XWindowOf(g_output.window);
     if (xWindow == 0) {
-        *reason = "the display is not an X server";
+        *reason = FailureText(BackendFailure::NotAnXServer);
         return false;
     }
     if (!OpenXPresent(xWindow, static_cast<int>(g_output.mode.width), static_cast<int>(g_output.mode.height),
@@ -324,7 +325,7 @@ bool StartWayland(std::string* reason) {
     wl_display* display = nullptr;
     wl_surface* surface = nullptr;
     if (!WaylandSurfaceOf(g_output.window, &display, &surface)) {
-        *reason = "the output window has no Wayland surface";
+        *reason = FailureText(BackendFailure::NoWaylandSurface);
         return false;
     }
     if (!OpenWaylandFeedback(display, surface, static_cast<int>(g_output.mode.width),
@@ -350,7 +351,7 @@ bool PresentThroughWayland(const std::uint16_t* pixels, int width, int height, i
     }
     if (!PresentWaylandFrame(pixels, width, height, pitch, damage, timing::CurrentPresent())) {
         if (WaylandConnectionLost()) {
-            EndRunOnLostDisplay("the Wayland compositor went away");
+            EndRunOnLostDisplay(BackendFailure::CompositorGone);
         }
         // Our part of the connection failed: Reset takes the output back through SDL's renderer.
         CloseWaylandFeedback();
@@ -467,13 +468,13 @@ bool OpenOutput(const DisplayMode& mode, std::string* error) {
         return false;
     }
     if (mode.width == 0 || mode.height == 0 || mode.width > 16384 || mode.height > 16384) {
-        *error = "the output needs a size the display can have";
+        *error = FailureText(BackendFailure::OutputSizeImpossible);
         return false;
     }
     SDL_Rect area{};
     g_output.mode = mode;
     if (!PlaceOutput(mode, &g_output.placement, &area)) {
-        *error = std::string("cannot read the display's bounds: ") + SDL_GetError();
+        *error = FailureText(BackendFailure::DisplayBoundsUnreadable, SDL_GetError());
         return false;
     }
     // Giving up the screen on focus loss only matters when the display's mode was switched.
@@ -484,7 +485,7 @@ bool OpenOutput(const DisplayMode& mode, std::string* error) {
     g_output.window = SDL_CreateWindow(title != nullptr ? title : "Ostrivan", area.x, area.y, area.w, area.h,
                                        SDL_WINDOW_BORDERLESS);
     if (g_output.window == nullptr) {
-        *error = std::string("cannot create the output window: ") + SDL_GetError();
+        *error = FailureText(BackendFailure::OutputWindowNotCreated, SDL_GetError());
         CloseOutput();
         return false;
     }

@@ -24,7 +24,7 @@ Claim g_claim;
 
 // Xlib calls this when the connection breaks (the server ended or was killed) and ends the process
 // after it returns; so it never returns: the run is ended here, its log and summary written.
-int OnXConnectionLost(Display*) { EndRunOnLostDisplay("the X server went away"); }
+int OnXConnectionLost(Display*) { EndRunOnLostDisplay(BackendFailure::XServerGone); }
 
 }  // namespace
 
@@ -49,8 +49,7 @@ bool ClaimXDisplay(std::string* error) {
     if (owner != None) {
         XCloseDisplay(display);
         const char* shown = std::getenv("DISPLAY");
-        *error = "another Ostrivan already runs on display " + QuotedValue(shown != nullptr ? shown : "") +
-                 ": one program at a time can switch a display's mode and restore it";
+        *error = FailureText(BackendFailure::DisplayTaken, QuotedValue(shown != nullptr ? shown : ""));
         return false;
     }
     g_claim = Claim{display, window};

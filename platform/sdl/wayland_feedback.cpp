@@ -4,6 +4,7 @@
 //
 // Sections: the state, clocks and names, the queue, the globals, the buffers,
 // feedback, open and close, presenting.
+#include "platform/core/backend_failure.h"
 #include "platform/sdl/wayland_feedback.h"
 
 #include <poll.h>
@@ -201,18 +202,18 @@ bool MakeBuffers(std::string* reason) {
     const std::size_t one = stride * static_cast<std::size_t>(g_w.height);
     g_w.bytes = one * kBuffers;
     if (g_w.bytes > static_cast<std::size_t>(INT32_MAX)) {
-        *reason = "the output's size does not fit a Wayland shared-memory pool";
+        *reason = FailureText(BackendFailure::WaylandPoolTooSmall);
         return false;
     }
     g_w.poolFd = memfd_create("ostrivan-frames", MFD_CLOEXEC);
     if (g_w.poolFd < 0 || ftruncate(g_w.poolFd, static_cast<off_t>(g_w.bytes)) != 0) {
-        *reason = std::string("cannot make shared memory for the frames: ") + std::strerror(errno);
+        *reason = FailureText(BackendFailure::SharedMemoryNotMade, std::strerror(errno));
         return false;
     }
     g_w.memory = mmap(nullptr, g_w.bytes, PROT_READ | PROT_WRITE, MAP_SHARED, g_w.poolFd, 0);
     if (g_w.memory == MAP_FAILED) {
         g_w.memory = nullptr;
-        *reason = std::string("cannot map shared memory for the frames: ") + std::strerror(errno);
+        *reason = FailureText(BackendFailure::SharedMemoryNotMapped, std::strerror(errno));
         return false;
     }
     g_w.pool = wl_shm_create_pool(g_w.shm, g_w.poolFd, static_cast<std::int32_t>(g_w.bytes));
@@ -334,11 +335,11 @@ const wl_callback_listener kFrameListener = {OnFrameDone};
 bool OpenWaylandFeedback(wl_display* display, wl_surface* surface, int width, int height, std::string* reason) {
     CloseWaylandFeedback();
     if (display == nullptr || surface == nullptr) {
-        *reason = "the output window has no Wayland surface";
+        *reason = FailureText(BackendFailure::NoWaylandSurface);
         return false;
     }
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
-        *reason = "the output's size does not fit a Wayland buffer";
+        *reason = FailureText(BackendFailure::WaylandBufferTooSmall);
         return false;
     }
     g_w.display = display;
@@ -349,7 +350,7 @@ bool OpenWaylandFeedback(wl_display* display, wl_surface* surface, int width, in
     g_w.displayOnQueue = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
     g_w.surfaceOnQueue = static_cast<wl_surface*>(wl_proxy_create_wrapper(surface));
     if (g_w.queue == nullptr || g_w.displayOnQueue == nullptr || g_w.surfaceOnQueue == nullptr) {
-        *reason = "cannot make an event queue on the compositor connection";
+        *reason = FailureText(BackendFailure::WaylandQueueNotMade);
         CloseWaylandFeedback();
         return false;
     }
@@ -359,18 +360,18 @@ bool OpenWaylandFeedback(wl_display* display, wl_surface* surface, int width, in
     wl_registry_add_listener(g_w.registry, &kRegistryListener, nullptr);
     // The first round trip lists the globals; the second brings the presentation clock's id.
     if (wl_display_roundtrip_queue(display, g_w.queue) < 0 || wl_display_roundtrip_queue(display, g_w.queue) < 0) {
-        *reason = "the Wayland compositor does not answer";
+        *reason = FailureText(BackendFailure::CompositorSilent);
         CloseWaylandFeedback();
         return false;
     }
     if (g_w.presentation == nullptr || g_w.shm == nullptr) {
-        *reason = g_w.presentation == nullptr ? "the Wayland compositor offers no presentation feedback (wp_presentation)"
-                                              : "the Wayland compositor offers no shared memory (wl_shm)";
+        *reason = FailureText(g_w.presentation == nullptr ? BackendFailure::NoPresentationFeedback
+                                                          : BackendFailure::NoWaylandSharedMemory);
         CloseWaylandFeedback();
         return false;
     }
     if (!g_w.haveClock) {
-        *reason = "the Wayland compositor did not say which clock its presentation times are in";
+        *reason = FailureText(BackendFailure::NoPresentationClock);
         CloseWaylandFeedback();
         return false;
     }

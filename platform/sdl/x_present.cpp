@@ -12,6 +12,7 @@
 //
 // Sections: the connection and its events, the window's pixel format, the
 // pixel buffers, open and close, measuring the refresh, presenting.
+#include "platform/core/backend_failure.h"
 #include "platform/sdl/x_present.h"
 
 #include <poll.h>
@@ -213,7 +214,7 @@ bool WindowTakesXrgb(std::string* reason) {
         xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, g_x.window), nullptr);
     bool fits = false;
     if (geometry == nullptr || attributes == nullptr) {
-        *reason = "the output's X window cannot be read";
+        *reason = FailureText(BackendFailure::XWindowUnreadable);
     } else {
         const xcb_setup_t* setup = xcb_get_setup(c);
         const xcb_visualtype_t* visual = FindVisual(setup, attributes->visual);
@@ -227,9 +228,10 @@ bool WindowTakesXrgb(std::string* reason) {
                g_x.depth == 24 && BitsPerPixel(setup, g_x.depth) == 32 &&
                setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
         if (!fits) {
-            *reason = "the output's X window is not 24-bit true colour in 32-bit pixels (depth " +
-                      std::to_string(g_x.depth) + ", " + std::to_string(BitsPerPixel(setup, g_x.depth)) +
-                      "-bit pixels, visual class " + std::to_string(visual != nullptr ? visual->_class : -1) + ")";
+            *reason = FailureText(BackendFailure::XWindowNotXrgb,
+                                  "depth " + std::to_string(g_x.depth) + ", " +
+                                      std::to_string(BitsPerPixel(setup, g_x.depth)) + "-bit pixels, visual class " +
+                                      std::to_string(visual != nullptr ? visual->_class : -1));
         }
     }
     std::free(geometry);
@@ -412,19 +414,19 @@ void FreeBuffers() {
 bool OpenXPresent(std::uint32_t window, int width, int height, std::string* reason) {
     CloseXPresent();
     if (width <= 0 || height <= 0 || width > 32767 || height > 32767) {
-        *reason = "the output's size does not fit an X pixmap";
+        *reason = FailureText(BackendFailure::XPixmapTooSmall);
         return false;
     }
     g_x.connection = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(g_x.connection) != 0) {
-        *reason = "cannot reach the X server";
+        *reason = FailureText(BackendFailure::XServerUnreachable);
         CloseXPresent();
         return false;
     }
     xcb_connection_t* c = g_x.connection;
     const xcb_query_extension_reply_t* present = xcb_get_extension_data(c, &xcb_present_id);
     if (present == nullptr || present->present == 0) {
-        *reason = "the X server has no Present extension";
+        *reason = FailureText(BackendFailure::NoPresentExtension);
         CloseXPresent();
         return false;
     }
@@ -433,7 +435,7 @@ bool OpenXPresent(std::uint32_t window, int width, int height, std::string* reas
     const bool versionOk = version != nullptr && version->major_version >= 1;
     std::free(version);
     if (!versionOk) {
-        *reason = "the X server's Present extension does not answer";
+        *reason = FailureText(BackendFailure::PresentSilent);
         CloseXPresent();
         return false;
     }
@@ -453,7 +455,7 @@ bool OpenXPresent(std::uint32_t window, int width, int height, std::string* reas
     if (error != nullptr) {
         std::free(error);
         g_x.eventContext = 0;
-        *reason = "the X server refused Present events for the output's window";
+        *reason = FailureText(BackendFailure::PresentEventsRefused);
         CloseXPresent();
         return false;
     }

@@ -1,5 +1,6 @@
 // The virtual backend's record: settings from the environment, a virtual clock,
 // scripted input, captured pictures and injected failures, all in memory.
+#include "platform/core/backend_failure.h"
 #include "platform/virtual/virtual_backend.h"
 
 #include <algorithm>
@@ -104,13 +105,13 @@ bool GetDesktopMode(DisplayMode* mode) {
 
 bool OpenOutput(const DisplayMode& mode, std::string* error) {
     if (mode.width == 0 || mode.height == 0) {
-        *error = "the output needs a size";
+        *error = FailureText(BackendFailure::OutputNeedsSize);
         return false;
     }
     // A lost display cannot be taken by a new output either, only once it is restorable.
     g_display.schedule.Advance(g_display.clock.Now());
     if (g_display.schedule.Status() == OutputStatus::Lost) {
-        *error = "the display is lost";
+        *error = FailureText(BackendFailure::DisplayLost);
         return false;
     }
     g_display.observed.outputOpen = true;
@@ -182,7 +183,7 @@ bool ReopenOutput() {
 
 bool OpenDialogWindow(int width, int height, const char* title, std::string* error) {
     if (width <= 0 || height <= 0) {
-        *error = "the dialog window needs a size";
+        *error = FailureText(BackendFailure::DialogNeedsSize);
         return false;
     }
     g_display.observed.dialogOpen = true;
