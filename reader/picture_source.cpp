@@ -1,11 +1,37 @@
 #include "reader/picture_source.h"
 
-#include <opencv2/imgcodecs.hpp>
-#include <opencv2/videoio.hpp>
+#include <cstdio>
+#include <cstring>
 
+#include "reader/media_plugin.h"
+#include "reader/photo_decoders.h"
 #include "reader/picture_check.h"
 
 namespace reader {
+
+namespace {
+
+enum class Kind { Png, Jpeg, Other };
+
+// By the file's first bytes, as the decoders recognise their formats, not by its name.
+Kind KindOf(const std::string& path) {
+    unsigned char head[8] = {};
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return Kind::Other;
+    }
+    const std::size_t got = std::fread(head, 1, sizeof head, file);
+    std::fclose(file);
+    if (got == 8 && std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) == 0) {
+        return Kind::Png;
+    }
+    if (got >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) {
+        return Kind::Jpeg;
+    }
+    return Kind::Other;
+}
+
+}  // namespace
 
 SourceResult ReadPictures(const std::string& path, const PictureSink& sink) {
     SourceResult result;
@@ -13,43 +39,21 @@ SourceResult ReadPictures(const std::string& path, const PictureSink& sink) {
     if (!result.error.empty()) {
         return result;
     }
-    try {
-        // The image decoders recognise their formats by the file's first bytes, not its name.
-        if (cv::haveImageReader(path)) {
-            const cv::Mat picture = cv::imread(path, cv::IMREAD_COLOR);
-            if (picture.empty()) {
-                result.error = "picture cannot be decoded (truncated or corrupt)";
-                return result;
-            }
-            result.pictures = 1;
-            sink(0, false, picture);
-            return result;
-        }
-        cv::VideoCapture video(path, cv::CAP_FFMPEG);
-        if (!video.isOpened()) {
-            result.error = "not a picture or video that can be decoded";
-            return result;
-        }
-        for (;;) {
-            // Each frame in a buffer of its own: the sink may keep it while the next is decoded.
-            cv::Mat frame;
-            if (!video.read(frame) || frame.empty()) {
-                break;
-            }
-            if (frame.type() != CV_8UC3) {
-                result.error = "video frames are not in a colour format that can be read";
-                return result;
-            }
-            if (!sink(result.pictures++, true, frame)) {
-                break;
-            }
-        }
-        if (result.pictures == 0) {
-            result.error = "video holds no frame that can be decoded";
-        }
-    } catch (const cv::Exception& e) {
-        result.error = std::string("cannot be decoded: ") + e.err;
+    const Kind kind = KindOf(path);
+    if (kind == Kind::Other) {
+        return ReadMedia(path, sink);
     }
+    cv::Mat picture;
+    const DecodeResult decoded = kind == Kind::Png ? DecodePng(path, picture) : DecodeJpeg(path, picture);
+    if (decoded == DecodeResult::NotHandled) {
+        return ReadMedia(path, sink);
+    }
+    if (decoded == DecodeResult::Failed) {
+        result.error = "picture cannot be decoded (truncated or corrupt)";
+        return result;
+    }
+    result.pictures = 1;
+    sink(0, false, picture);
     return result;
 }
 

@@ -1,9 +1,10 @@
 #include "reader/plot.h"
 
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+
+#include "reader/png_writer.h"
 
 namespace reader {
 namespace {
@@ -74,11 +75,7 @@ bool WritePlot(const std::string& path, const LagSummary& s) {
                       s.median, s.deviation, s.minimum, s.maximum);
         Label(picture, stats, {kLeft, kHeight - 12});
     }
-    try {
-        return cv::imwrite(path, picture);
-    } catch (const cv::Exception&) {
-        return false;
-    }
+    return WritePng(path, picture);
 }
 
 }  // namespace reader

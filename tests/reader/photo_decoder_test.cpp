@@ -1,0 +1,243 @@
+// The reader's own PNG and JPEG decoders against OpenCV's image codecs, the general decoders they
+// stand in for on the photo path: the same pixels, hence the same readings, on seeded random
+// pictures of odd and tiny sizes in every PNG colour type, bit depth and interlacing, JPEG in
+// colour and grey, baseline and progressive, at several qualities, every EXIF orientation in both
+// byte orders, and on the generated scenes; photo formats the decoders leave alone go through the
+// video plugin to the general decoders, and damaged data inside a complete JPEG gives no line of
+// libjpeg's own.
+#include <gtest/gtest.h>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <png.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "reader/photo_decoders.h"
+#include "reader/picture_source.h"
+#include "tests/reader/scene_maker.h"
+#include "tests/support/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class PhotoDecoders : public testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() / ("ostrivan-decoder-test-" + std::to_string(::getpid()));
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+    std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+    void Write(const std::string& name, const std::vector<uchar>& bytes) const {
+        std::ofstream(Path(name), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                          static_cast<std::streamsize>(bytes.size()));
+    }
+
+    // Expects the reader's decoder to give exactly what cv::imread gives for the file.
+    void ExpectSameAsOracle(const std::string& name, bool png) const {
+        SCOPED_TRACE(name);
+        const cv::Mat oracle = cv::imread(Path(name), cv::IMREAD_COLOR);
+        ASSERT_FALSE(oracle.empty());
+        cv::Mat decoded;
+        const reader::DecodeResult result = png ? reader::DecodePng(Path(name), decoded) : reader::DecodeJpeg(Path(name), decoded);
+        ASSERT_EQ(result, reader::DecodeResult::Decoded);
+        ASSERT_EQ(decoded.type(), CV_8UC3);
+        ASSERT_EQ(decoded.size(), oracle.size());
+        EXPECT_EQ(cv::norm(decoded, oracle, cv::NORM_INF), 0.0);
+    }
+
+private:
+    fs::path folder_;
+};
+
+cv::Mat RandomPicture(std::mt19937& random, cv::Size size, int type) {
+    cv::Mat picture(size, type);
+    cv::randu(picture, 0, 256);
+    // Smooth areas as well as noise, as photos have both.
+    cv::rectangle(picture, cv::Rect(0, 0, size.width / 2 + 1, size.height / 2 + 1),
+                  cv::Scalar::all(static_cast<double>(random() % 256)), cv::FILLED);
+    return picture;
+}
+
+// A PNG in any colour type, depth and interlacing, written with libpng itself (OpenCV's writer
+// makes only some of them); rows of random samples, a palette and transparency where the type
+// has them.
+std::vector<uchar> RandomPng(std::mt19937& random, int width, int height, int colorType, int depth, bool interlaced) {
+    std::vector<uchar> bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &bytes,
+        [](png_structp p, png_bytep data, png_size_t length) {
+            auto* out = static_cast<std::vector<uchar>*>(png_get_io_ptr(p));
+            out->insert(out->end(), data, data + length);
+        },
+        nullptr);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), depth, colorType,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (colorType == PNG_COLOR_TYPE_PALETTE) {
+        std::vector<png_color> palette(std::size_t{1} << depth);
+        for (png_color& c : palette) {
+            c = {static_cast<png_byte>(random()), static_cast<png_byte>(random()), static_cast<png_byte>(random())};
+        }
+        png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+        png_byte alpha[2] = {0, 128};
+        png_set_tRNS(png, info, alpha, 2, nullptr);
+    }
+    if (colorType == PNG_COLOR_TYPE_RGB) {
+        png_color_16 transparent{0, 10, 20, 30, 0};
+        png_set_tRNS(png, info, nullptr, 0, &transparent);
+    }
+    png_write_info(png, info);
+    const std::size_t rowBytes = png_get_rowbytes(png, info);
+    std::vector<std::vector<png_byte>> rows(static_cast<std::size_t>(height), std::vector<png_byte>(rowBytes));
+    std::vector<png_bytep> pointers;
+    for (auto& row : rows) {
+        for (png_byte& b : row) {
+            b = static_cast<png_byte>(random());
+        }
+        pointers.push_back(row.data());
+    }
+    png_write_image(png, pointers.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return bytes;
+}
+
+// An APP1 block with an EXIF orientation, put right after the JPEG's start marker.
+std::vector<uchar> WithOrientation(const std::vector<uchar>& jpeg, int orientation, bool bigEndian) {
+    std::vector<uchar> tiff;
+    auto put = [&](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            const int shift = 8 * (bigEndian ? bytes - 1 - i : i);
+            tiff.push_back(static_cast<uchar>(value >> shift));
+        }
+    };
+    tiff = {bigEndian ? uchar('M') : uchar('I'), bigEndian ? uchar('M') : uchar('I')};
+    put(42, 2);
+    put(8, 4);  // the first directory follows the header
+    put(1, 2);  // one entry: the orientation, a SHORT, count 1
+    put(0x0112, 2), put(3, 2), put(1, 4), put(static_cast<std::uint32_t>(orientation), 2), put(0, 2);
+    put(0, 4);  // no next directory
+    const int length = static_cast<int>(2 + 6 + tiff.size());
+    std::vector<uchar> out(jpeg.begin(), jpeg.begin() + 2);
+    out.insert(out.end(), {0xFF, 0xE1, static_cast<uchar>(length >> 8), static_cast<uchar>(length), 'E', 'x', 'i', 'f', 0, 0});
+    out.insert(out.end(), tiff.begin(), tiff.end());
+    out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+    return out;
+}
+
+const cv::Size kSizes[] = {{1, 1}, {1, 7}, {7, 1}, {2, 3}, {15, 17}, {33, 8}, {64, 48}, {101, 59}};
+
+TEST_F(PhotoDecoders, PngGivesTheGeneralDecodersPixels) {
+    std::mt19937 random(20);
+    const struct {
+        int colorType;
+        std::vector<int> depths;
+    } types[] = {
+        {PNG_COLOR_TYPE_GRAY, {1, 2, 4, 8, 16}}, {PNG_COLOR_TYPE_GRAY_ALPHA, {8, 16}}, {PNG_COLOR_TYPE_RGB, {8, 16}},
+        {PNG_COLOR_TYPE_RGB_ALPHA, {8, 16}},     {PNG_COLOR_TYPE_PALETTE, {1, 2, 4, 8}},
+    };
+    int made = 0;
+    for (const auto& type : types) {
+        for (const int depth : type.depths) {
+            for (const bool interlaced : {false, true}) {
+                const cv::Size size = kSizes[random() % std::size(kSizes)];
+                const std::string name = "p" + std::to_string(made++) + ".png";
+                Write(name, RandomPng(random, size.width, size.height, type.colorType, depth, interlaced));
+                ExpectSameAsOracle(name, true);
+            }
+        }
+    }
+}
+
+TEST_F(PhotoDecoders, JpegGivesTheGeneralDecodersPixels) {
+    std::mt19937 random(21);
+    int made = 0;
+    for (const cv::Size size : kSizes) {
+        for (const int type : {CV_8UC3, CV_8UC1}) {
+            const int quality = 30 + static_cast<int>(random() % 70);
+            const bool progressive = random() % 2 == 0;
+            std::vector<uchar> bytes;
+            ASSERT_TRUE(cv::imencode(".jpg", RandomPicture(random, size, type), bytes,
+                                     {cv::IMWRITE_JPEG_QUALITY, quality, cv::IMWRITE_JPEG_PROGRESSIVE, progressive}));
+            const std::string name = "j" + std::to_string(made++) + ".jpg";
+            Write(name, bytes);
+            ExpectSameAsOracle(name, false);
+        }
+    }
+    // Every orientation, little- and big-endian, on a picture that is neither square nor symmetric.
+    std::vector<uchar> plain;
+    ASSERT_TRUE(cv::imencode(".jpg", RandomPicture(random, {23, 14}, CV_8UC3), plain));
+    for (int orientation = 0; orientation <= 9; ++orientation) {
+        for (const bool bigEndian : {false, true}) {
+            const std::string name = "o" + std::to_string(orientation) + (bigEndian ? "m" : "i") + ".jpg";
+            Write(name, WithOrientation(plain, orientation, bigEndian));
+            ExpectSameAsOracle(name, false);
+        }
+    }
+}
+
+TEST_F(PhotoDecoders, GeneratedScenesDecodeAsTheGeneralDecodersDo) {
+    scene::Display display;
+    display.content = cv::Mat(768, 1024, CV_8UC3, cv::Scalar(0, 0, 0));
+    cv::putText(display.content, "00123 00:00:02.050", {60, 400}, cv::FONT_HERSHEY_SIMPLEX, 2.0, cv::Scalar(255, 255, 255), 3);
+    for (const auto& [seed, size] : {std::pair{1u, cv::Size(1920, 1080)}, {2u, cv::Size(1281, 721)}}) {
+        scene::Camera camera;
+        camera.seed = seed;
+        camera.size = size;
+        const cv::Mat picture = scene::MakeScene({display}, camera);
+        std::vector<uchar> bytes;
+        ASSERT_TRUE(cv::imencode(".jpg", picture, bytes, {cv::IMWRITE_JPEG_QUALITY, 85}));
+        Write("scene.jpg", bytes);
+        ExpectSameAsOracle("scene.jpg", false);
+        ASSERT_TRUE(cv::imencode(".png", picture, bytes));
+        Write("scene.png", bytes);
+        ExpectSameAsOracle("scene.png", true);
+    }
+}
+
+TEST_F(PhotoDecoders, OtherFormatsGoThroughTheGeneralDecoders) {
+    std::mt19937 random(22);
+    const cv::Mat picture = RandomPicture(random, {31, 9}, CV_8UC3);
+    for (const std::string name : {"photo.bmp", "photo.tif", "photo.ppm"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(cv::imwrite(Path(name), picture));
+        int pictures = 0;
+        const reader::SourceResult result = reader::ReadPictures(Path(name), [&](int, bool video, const cv::Mat& decoded) {
+            EXPECT_FALSE(video);
+            EXPECT_EQ(cv::norm(decoded, picture, cv::NORM_INF), 0.0);
+            ++pictures;
+            return true;
+        });
+        EXPECT_TRUE(result.error.empty()) << result.error;
+        EXPECT_EQ(pictures, 1);
+    }
+}
+
+// Damaged data inside a complete JPEG: the picture still comes back as the general decoder gives
+// it, and the program prints no line of libjpeg's own.
+TEST_F(PhotoDecoders, DamagedJpegDataGivesNoDecoderLines) {
+    std::mt19937 random(23);
+    std::vector<uchar> bytes;
+    ASSERT_TRUE(cv::imencode(".jpg", RandomPicture(random, {64, 48}, CV_8UC3), bytes));
+    for (std::size_t i = bytes.size() / 2; i < bytes.size() / 2 + 40; ++i) {
+        bytes[i] = bytes[i] == 0xFF ? 0x00 : static_cast<uchar>(bytes[i] ^ 0x5A);
+    }
+    Write("damaged.jpg", bytes);
+    ExpectSameAsOracle("damaged.jpg", false);
+    ostrivan_test::RunOptions options;
+    options.program = OSTRIVAN_READ_BINARY;
+    options.arguments = {Path("damaged.jpg")};
+    const ostrivan_test::ProgramRun run = ostrivan_test::RunProgram(options);
+    ASSERT_TRUE(run.started) << run.error;
+    EXPECT_EQ(run.standardError, "");
+    EXPECT_NE(run.standardOutput.find("damaged.jpg: "), std::string::npos) << run.standardOutput;
+}
+
+}  // namespace
