@@ -5,13 +5,12 @@
 
 namespace platform {
 
-void FillBoxPixels(std::uint16_t* pixels, int pitch, const PixelBox& box, std::uint16_t value) {
+void FillBox(const PixelTarget& target, const PixelBox& box, std::uint16_t value) {
     if (box.Empty()) {
         return;
     }
     for (int y = box.top; y < box.bottom; ++y) {
-        FillPixels(pixels + static_cast<std::ptrdiff_t>(y) * pitch + box.left, static_cast<std::size_t>(box.right - box.left),
-                   value);
+        FillPixels(PixelAt(target, box.left, y), static_cast<std::size_t>(box.right - box.left), value);
     }
 }
 

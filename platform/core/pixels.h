@@ -1,7 +1,10 @@
-// Pixel formats: D3DCOLOR and COLORREF to R5G6B5 by rounding, and R5G6B5 back
-// to 8-bit channels by bit replication (so a test tool's white stays white).
+// The words every drawing shares: R5G6B5 pixels (from D3DCOLOR and COLORREF by rounding, back to
+// 8-bit channels by bit replication, so a test tool's white stays white), a box of pixels
+// (PixelBox) with its intersection, union and containment, the pixels drawn into (PixelTarget),
+// and the solid fills every drawing goes through.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 
@@ -82,6 +85,24 @@ constexpr PixelBox BoxIntersection(const PixelBox& a, const PixelBox& b) {
     return both.Empty() ? PixelBox{} : both;
 }
 
+// A box from coordinates that may lie far outside any picture (a line of text placed off the
+// screen, a glyph at the end of a very long line): each side clamped to what an int holds. No
+// picture reaches that far, so the box meets every picture's boxes where the unclamped one would.
+constexpr PixelBox ClampedBox(long long left, long long top, long long right, long long bottom) {
+    const auto clamp = [](long long v) {
+        return static_cast<int>(v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : v);
+    };
+    return PixelBox{clamp(left), clamp(top), clamp(right), clamp(bottom)};
+}
+
+// The whole target.
+constexpr PixelBox TargetBox(const PixelTarget& target) { return PixelBox{0, 0, target.width, target.height}; }
+
+// The pixel at (x, y), which lies inside the target.
+inline std::uint16_t* PixelAt(const PixelTarget& target, long long x, long long y) {
+    return target.pixels + y * target.pitch + x;
+}
+
 // FillPixels for runs long enough to be worth the C library's widest stores.
 void FillLongRun(std::uint16_t* pixels, std::size_t count, std::uint16_t value);
 
@@ -98,8 +119,8 @@ inline void FillPixels(std::uint16_t* pixels, std::size_t count, std::uint16_t v
     }
 }
 
-// Fills a box of a picture (pitch in pixels) with one value.
-void FillBoxPixels(std::uint16_t* pixels, int pitch, const PixelBox& box, std::uint16_t value);
+// Fills a box that lies inside the target with one value.
+void FillBox(const PixelTarget& target, const PixelBox& box, std::uint16_t value);
 
 // A whole picture to packed RGB (3 bytes a pixel, rows without padding). pitch is in pixels.
 void ExpandPictureToRgb(const std::uint16_t* pixels, int width, int height, int pitch, std::uint8_t* rgb);

@@ -64,7 +64,7 @@ void DrawFrameDrawing(const PixelTarget& target, const FrameDrawing& drawing, co
     }
     switch (drawing.kind) {
     case FrameDrawing::Kind::Box:
-        FillPixelBox(target, inside, drawing.pixel);
+        FillBox(target, inside, drawing.pixel);
         break;
     case FrameDrawing::Kind::Retained:
         drawing.retained->Draw(target, inside);
@@ -76,7 +76,7 @@ void DrawFrameDrawing(const PixelTarget& target, const FrameDrawing& drawing, co
 }
 
 void ReplayFrame(const PixelTarget& target, const FrameList& list, const PixelBox& clip) {
-    FillPixelBox(target, clip, list.clear);
+    FillBox(target, clip, list.clear);
     for (const FrameDrawing& drawing : list.drawings) {
         DrawFrameDrawing(target, drawing, clip);
     }

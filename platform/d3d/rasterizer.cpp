@@ -389,10 +389,6 @@ bool StripQuadBox(const PixelTarget& target, const RasterVertex& v0, const Raste
     return true;
 }
 
-void FillPixelBox(const PixelTarget& target, const PixelBox& box, std::uint16_t pixel) {
-    FillBoxPixels(target.pixels, target.pitch, box, pixel);
-}
-
 bool DrawStripQuadAsBox(const PixelTarget& target, const RasterVertex& v0, const RasterVertex& v1,
                         const RasterVertex& v2, const RasterVertex& v3, const RasterState& state) {
     PixelBox box;
@@ -400,7 +396,7 @@ bool DrawStripQuadAsBox(const PixelTarget& target, const RasterVertex& v0, const
     if (!StripQuadBox(target, v0, v1, v2, v3, state, &box, &pixel)) {
         return false;
     }
-    FillPixelBox(target, box, pixel);
+    FillBox(target, box, pixel);
     return true;
 }
 

@@ -52,9 +52,6 @@ PixelBox TriangleReach(const PixelTarget& target, const RasterVertex& v0, const 
 bool StripQuadBox(const PixelTarget& target, const RasterVertex& v0, const RasterVertex& v1, const RasterVertex& v2,
                   const RasterVertex& v3, const RasterState& state, PixelBox* box, std::uint16_t* pixel);
 
-// Fills a box that lies inside the target.
-void FillPixelBox(const PixelTarget& target, const PixelBox& box, std::uint16_t pixel);
-
 // StripQuadBox, then the box filled: the same pixels as the two triangles, filled row by row.
 // Returns false, having drawn nothing, when the vertices are not such a rectangle.
 bool DrawStripQuadAsBox(const PixelTarget& target, const RasterVertex& v0, const RasterVertex& v1,

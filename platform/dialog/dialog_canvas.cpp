@@ -10,11 +10,10 @@ namespace platform::dialog {
 
 namespace {
 
-RECT Clipped(const Canvas& canvas, const RECT& box) {
+PixelBox Clipped(const Canvas& canvas, const RECT& box) {
     const RECT& c = canvas.clip;
-    return RECT{std::max({box.left, c.left, LONG{0}}), std::max({box.top, c.top, LONG{0}}),
-                std::min({box.right, c.right, static_cast<LONG>(canvas.target.width)}),
-                std::min({box.bottom, c.bottom, static_cast<LONG>(canvas.target.height)})};
+    return BoxIntersection(BoxIntersection({box.left, box.top, box.right, box.bottom}, {c.left, c.top, c.right, c.bottom}),
+                           TargetBox(canvas.target));
 }
 
 bool Inside(const Canvas& canvas, int x, int y) {
@@ -27,9 +26,7 @@ int Red(COLORREF c) { return static_cast<int>(c & 0xFF); }
 int Green(COLORREF c) { return static_cast<int>((c >> 8) & 0xFF); }
 int Blue(COLORREF c) { return static_cast<int>((c >> 16) & 0xFF); }
 
-std::uint16_t& At(const Canvas& canvas, int x, int y) {
-    return canvas.target.pixels[static_cast<std::ptrdiff_t>(y) * canvas.target.pitch + x];
-}
+std::uint16_t& At(const Canvas& canvas, int x, int y) { return *PixelAt(canvas.target, x, y); }
 
 void Blend(const Canvas& canvas, int x, int y, COLORREF colour, double alpha) {
     if (!Inside(canvas, x, y) || alpha <= 0.0) {
@@ -52,13 +49,7 @@ HGDIOBJ SelectTextState(const Canvas& canvas, HFONT font, COLORREF colour) {
 }  // namespace
 
 void FillBox(const Canvas& canvas, const RECT& box, COLORREF colour) {
-    const RECT r = Clipped(canvas, box);
-    const std::uint16_t pixel = ColorRefToR5G6B5(colour);
-    for (LONG y = r.top; y < r.bottom; ++y) {
-        for (LONG x = r.left; x < r.right; ++x) {
-            At(canvas, x, y) = pixel;
-        }
-    }
+    platform::FillBox(canvas.target, Clipped(canvas, box), ColorRefToR5G6B5(colour));
 }
 
 void FrameBox(const Canvas& canvas, const RECT& box, COLORREF colour) {

@@ -1,5 +1,5 @@
-// Writing into R5G6B5 pixels: solid fills and coverage blends in integer
-// arithmetic, all clipped to a box the caller has already cut to the surface.
+// Blending into R5G6B5 pixels: coverage blends in integer arithmetic, and glyphs drawn with them,
+// clipped to a box the caller has already cut to the surface.
 #pragma once
 
 #include <algorithm>
@@ -14,56 +14,6 @@
 #include "platform/gdi/surface_dc.h"
 
 namespace platform::gdi {
-
-// A pixel box, right and bottom exclusive, wide enough that no position arithmetic overflows.
-struct ClipBox {
-    long long left, top, right, bottom;
-    bool Empty() const { return left >= right || top >= bottom; }
-    bool operator==(const ClipBox&) const = default;
-};
-
-inline ClipBox Intersect(const ClipBox& a, const ClipBox& b) {
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-}
-
-inline ClipBox SurfaceBox(const PixelTarget& target) { return {0, 0, target.width, target.height}; }
-
-// The smallest box holding both (either may be empty).
-inline ClipBox Grow(const ClipBox& a, const ClipBox& b) {
-    if (a.Empty()) {
-        return b;
-    }
-    if (b.Empty()) {
-        return a;
-    }
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
-}
-
-// A box inside the surface as the platform's pixel code counts them.
-inline PixelBox ToPixelBox(const ClipBox& box) {
-    return box.Empty() ? PixelBox{}
-                       : PixelBox{static_cast<int>(box.left), static_cast<int>(box.top), static_cast<int>(box.right),
-                                  static_cast<int>(box.bottom)};
-}
-
-inline std::uint16_t* PixelAt(const PixelTarget& target, long long x, long long y) {
-    return target.pixels + y * target.pitch + x;
-}
-
-// Fills n pixels with one colour.
-inline void FillRow(std::uint16_t* pixel, long long n, std::uint16_t colour) {
-    FillPixels(pixel, static_cast<std::size_t>(n), colour);
-}
-
-// Fills a box that lies inside the surface.
-inline void FillBox(const PixelTarget& target, const ClipBox& box, std::uint16_t colour) {
-    if (box.Empty()) {
-        return;
-    }
-    for (long long y = box.top; y < box.bottom; ++y) {
-        FillRow(PixelAt(target, box.left, y), box.right - box.left, colour);
-    }
-}
 
 // R5G6B5 spread so each channel has room to be multiplied by a weight of up to 32:
 // green moves to bits 21..26, red and blue stay, leaving gaps above each.
@@ -121,11 +71,11 @@ inline void BlendPixelsWide(std::uint16_t* pixel, const std::uint8_t* alpha, lon
 // Only the glyph's inked columns are visited: a row of many short runs is blended whole, eight
 // pixels at a time; otherwise its solid runs are filled and its blended runs mixed. Returns the box
 // the glyph may have drawn into (empty when none).
-inline ClipBox BlendGlyph(const PixelTarget& target, const GlyphBitmap& glyph, long long x, long long y,
-                          const ClipBox& clip, std::uint16_t colour) {
-    const ClipBox box = Intersect(clip, {x, y, x + glyph.width, y + glyph.rows});
+inline PixelBox BlendGlyph(const PixelTarget& target, const GlyphBitmap& glyph, long long x, long long y,
+                           const PixelBox& clip, std::uint16_t colour) {
+    const PixelBox box = BoxIntersection(clip, ClampedBox(x, y, x + glyph.width, y + glyph.rows));
     if (box.Empty() || glyph.rowInk.empty()) {
-        return {0, 0, 0, 0};
+        return PixelBox{};
     }
     const std::uint32_t source = Spread(colour);
     // The glyph's visible columns.

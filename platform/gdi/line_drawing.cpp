@@ -8,19 +8,17 @@ namespace platform::gdi {
 
 namespace {
 
-ClipBox ToClipBox(const PixelBox& box) { return ClipBox{box.left, box.top, box.right, box.bottom}; }
-
 // Everything the line's pixels depend on besides the pixels under it: the DC's colours and mode,
 // the font at its size (the same instance while anyone holds it), the text, its place and clip.
 class LineDrawing final : public RetainedDrawing {
 public:
     LineDrawing(const DeviceContext& dc, std::shared_ptr<FontInstance> font, const LineStyle& style,
-                std::string_view text, long long x, long long y, const ClipBox& clip, const ClipBox& ink)
+                std::string_view text, long long x, long long y, const PixelBox& clip, const PixelBox& ink)
         : dc_(dc), font_(std::move(font)), style_(style), text_(text), x_(x), y_(y), clip_(clip), ink_(ink) {
         dc_.keeper = nullptr;
     }
 
-    PixelBox Reach() const override { return ToPixelBox(ink_); }
+    PixelBox Reach() const override { return ink_; }
 
     bool Same(const RetainedDrawing& other) const override {
         const auto* line = dynamic_cast<const LineDrawing*>(&other);
@@ -44,10 +42,10 @@ public:
                 continue;
             }
             if (i < mine.size()) {
-                add(ToPixelBox(mine[i].box));
+                add(mine[i].box);
             }
             if (i < theirs.size()) {
-                add(ToPixelBox(theirs[i].box));
+                add(theirs[i].box);
             }
         }
         return true;
@@ -56,7 +54,7 @@ public:
     void Draw(const PixelTarget& target, const PixelBox& clip) const override {
         DeviceContext dc = dc_;
         dc.target = target;
-        DrawLine(dc, *font_, style_, text_, x_, y_, Intersect(clip_, ToClipBox(clip)));
+        DrawLine(dc, *font_, style_, text_, x_, y_, BoxIntersection(clip_, clip));
     }
 
 private:
@@ -73,18 +71,18 @@ private:
     LineStyle style_;
     std::string text_;
     long long x_, y_;
-    ClipBox clip_, ink_;
+    PixelBox clip_, ink_;
 };
 
 }  // namespace
 
 void DrawOrKeepLine(const DeviceContext& dc, const std::shared_ptr<FontInstance>& font, const LineStyle& style,
-                    std::string_view text, long long x, long long y, const ClipBox& clip) {
+                    std::string_view text, long long x, long long y, const PixelBox& clip) {
     if (dc.keeper == nullptr) {
         DrawLine(dc, *font, style, text, x, y, clip);
         return;
     }
-    const ClipBox ink = LineInk(dc, *font, style, text, x, y, clip);
+    const PixelBox ink = LineInk(dc, *font, style, text, x, y, clip);
     if (!ink.Empty()) {
         dc.keeper->Keep(std::make_shared<LineDrawing>(dc, font, style, text, x, y, clip, ink));
     }

@@ -10,6 +10,6 @@
 namespace platform::gdi {
 
 void DrawOrKeepLine(const DeviceContext& dc, const std::shared_ptr<FontInstance>& font, const LineStyle& style,
-                    std::string_view text, long long x, long long y, const ClipBox& clip);
+                    std::string_view text, long long x, long long y, const PixelBox& clip);
 
 }  // namespace platform::gdi

@@ -91,7 +91,7 @@ int DrawTextA(HDC handle, LPCSTR text, int length, RECT* rect, UINT format) {
     } else if (singleLine && (format & DT_BOTTOM) != 0) {
         top = rect->bottom - height;
     }
-    platform::gdi::ClipBox clip{LLONG_MIN / 4, LLONG_MIN / 4, LLONG_MAX / 4, LLONG_MAX / 4};
+    platform::PixelBox clip{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
     if ((format & DT_NOCLIP) == 0) {
         clip = {rect->left, rect->top, rect->right, rect->bottom};
     }
@@ -120,7 +120,7 @@ BOOL TextOutA(HDC handle, int x, int y, LPCSTR text, int length) {
     if (length > 0) {
         platform::gdi::DrawOrKeepLine(*found.dc, found.font, found.style,
                                       std::string_view(text, static_cast<std::size_t>(length)), x, y,
-                                      platform::gdi::SurfaceBox(found.dc->target));
+                                      platform::TargetBox(found.dc->target));
     }
     return TRUE;
 }

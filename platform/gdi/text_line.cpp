@@ -21,18 +21,18 @@ namespace {
 class LineWalk {
 public:
     LineWalk(const PixelTarget& target, FontInstance& font, const LineStyle& style, std::string_view text, long long x,
-             long long y, const ClipBox& clip)
-        : font_(font), style_(style), text_(text), x_(x), y_(y), clip_(Intersect(clip, SurfaceBox(target))),
+             long long y, const PixelBox& clip)
+        : font_(font), style_(style), text_(text), x_(x), y_(y), clip_(BoxIntersection(clip, TargetBox(target))),
           width_(MeasureLine(font, text, style.prefixes)) {
         // Glyph ink may reach a little outside the cell (accents, italic overhang): a cell's
         // height of slack on every side is allowed for before deciding the line is out of sight.
         const long long slack = Slack();
-        reach_ = Intersect(clip_, {x - slack, y - slack, x + width_ + slack, y + font.Metrics().cell + slack});
+        reach_ = BoxIntersection(clip_, ClampedBox(x - slack, y - slack, x + width_ + slack, y + font.Metrics().cell + slack));
     }
 
-    const ClipBox& Clip() const { return clip_; }
+    const PixelBox& Clip() const { return clip_; }
     // All the line may write into; empty when nothing of it can show.
-    const ClipBox& Reach() const { return reach_; }
+    const PixelBox& Reach() const { return reach_; }
 
     template <typename Visit>
     void Pieces(bool opaque, Visit visit) const {
@@ -41,7 +41,8 @@ public:
         }
         const SizeMetrics& metrics = font_.Metrics();
         if (opaque) {
-            visit(LinePiece{LinePiece::Kind::Background, Intersect(clip_, {x_, y_, x_ + width_, y_ + metrics.cell})});
+            visit(LinePiece{LinePiece::Kind::Background,
+                            BoxIntersection(clip_, ClampedBox(x_, y_, x_ + width_, y_ + metrics.cell))});
         }
         const long long slack = Slack();
         const long long baseline = y_ + metrics.ascent;
@@ -51,8 +52,9 @@ public:
             if (pen + advance + slack >= clip_.left && pen - slack < clip_.right) {
                 const GlyphBitmap& glyph = font_.Glyph(c);
                 const long long gx = pen + glyph.left, gy = baseline - glyph.top;
-                visit(LinePiece{LinePiece::Kind::Glyph, Intersect(clip_, {gx, gy, gx + glyph.width, gy + glyph.rows}),
-                                &glyph, gx, gy});
+                visit(LinePiece{LinePiece::Kind::Glyph,
+                                BoxIntersection(clip_, ClampedBox(gx, gy, gx + glyph.width, gy + glyph.rows)), &glyph,
+                                gx, gy});
                 if (underlined) {
                     const long long top = baseline + metrics.underlineOffset;
                     visit(Rule(pen, pen + advance, top, metrics.underlineThickness));
@@ -71,21 +73,21 @@ public:
 private:
     long long Slack() const { return font_.Metrics().cell; }
     LinePiece Rule(long long left, long long right, long long top, long long thickness) const {
-        return LinePiece{LinePiece::Kind::Rule, Intersect(clip_, {left, top, right, top + thickness})};
+        return LinePiece{LinePiece::Kind::Rule, BoxIntersection(clip_, ClampedBox(left, top, right, top + thickness))};
     }
 
     FontInstance& font_;
     const LineStyle& style_;
     std::string_view text_;
     long long x_, y_;
-    ClipBox clip_, reach_;
+    PixelBox clip_, reach_;
     long long width_;
 };
 
 }  // namespace
 
 std::vector<LinePiece> LinePieces(const DeviceContext& dc, FontInstance& font, const LineStyle& style,
-                                  std::string_view text, long long x, long long y, const ClipBox& clip) {
+                                  std::string_view text, long long x, long long y, const PixelBox& clip) {
     std::vector<LinePiece> pieces;
     LineWalk(dc.target, font, style, text, x, y, clip).Pieces(dc.bkMode == OPAQUE, [&](const LinePiece& piece) {
         pieces.push_back(piece);
@@ -93,17 +95,17 @@ std::vector<LinePiece> LinePieces(const DeviceContext& dc, FontInstance& font, c
     return pieces;
 }
 
-ClipBox LineInk(const DeviceContext& dc, FontInstance& font, const LineStyle& style, std::string_view text,
-                long long x, long long y, const ClipBox& clip) {
-    ClipBox ink{0, 0, 0, 0};
+PixelBox LineInk(const DeviceContext& dc, FontInstance& font, const LineStyle& style, std::string_view text,
+                 long long x, long long y, const PixelBox& clip) {
+    PixelBox ink;
     LineWalk(dc.target, font, style, text, x, y, clip).Pieces(dc.bkMode == OPAQUE, [&](const LinePiece& piece) {
-        ink = Grow(ink, piece.box);
+        ink = BoxUnion(ink, piece.box);
     });
     return ink;
 }
 
 void DrawLine(const DeviceContext& dc, FontInstance& font, const LineStyle& style, std::string_view text,
-              long long x, long long y, const ClipBox& clip) {
+              long long x, long long y, const PixelBox& clip) {
     const LineWalk walk(dc.target, font, style, text, x, y, clip);
     const std::uint16_t colour = ColorRefToR5G6B5(dc.textColour);
     walk.Pieces(dc.bkMode == OPAQUE, [&](const LinePiece& piece) {

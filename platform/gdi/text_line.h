@@ -40,22 +40,22 @@ struct LineStyle {
 // Draws the line with the top-left corner of its cell at (x, y): in OPAQUE mode the cell box is
 // filled with the background colour first; glyphs are blended in the text colour.
 void DrawLine(const DeviceContext& dc, FontInstance& font, const LineStyle& style, std::string_view text,
-              long long x, long long y, const ClipBox& clip);
+              long long x, long long y, const PixelBox& clip);
 
 // What DrawLine writes, in its order: each piece's box (cut to the clip) and, for a glyph, the
 // glyph and its corner. Two equal pieces of lines in the same font and colours write the same pixels.
 struct LinePiece {
     enum class Kind { Background, Glyph, Rule } kind;
-    ClipBox box;
+    PixelBox box;
     const GlyphBitmap* glyph = nullptr;  // Glyph: its top-left corner at (gx, gy)
     long long gx = 0, gy = 0;
     bool operator==(const LinePiece&) const = default;
 };
 std::vector<LinePiece> LinePieces(const DeviceContext& dc, FontInstance& font, const LineStyle& style,
-                                  std::string_view text, long long x, long long y, const ClipBox& clip);
+                                  std::string_view text, long long x, long long y, const PixelBox& clip);
 
 // The box DrawLine writes into for the line, exactly.
-ClipBox LineInk(const DeviceContext& dc, FontInstance& font, const LineStyle& style, std::string_view text,
-                long long x, long long y, const ClipBox& clip);
+PixelBox LineInk(const DeviceContext& dc, FontInstance& font, const LineStyle& style, std::string_view text,
+                long long x, long long y, const PixelBox& clip);
 
 }  // namespace platform::gdi

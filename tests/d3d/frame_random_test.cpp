@@ -99,7 +99,7 @@ private:
                                                            PixelBox{0, 0, p.width, p.height});
             const std::uint16_t colour = Colour();
             p.surface->DrawBox(box, colour);
-            platform::FillPixelBox(p.Plain(), box, colour);
+            platform::FillBox(p.Plain(), box, colour);
             break;
         }
         case 2:

@@ -12,13 +12,13 @@
 
 namespace {
 
-using platform::gdi::ClipBox;
+using platform::PixelBox;
 using platform::gdi::GlyphBitmap;
 using platform::gdi::kGlyphAlphaFull;
 
 // Every pixel of the glyph's box, one at a time: untouched at 0, the colour at full weight,
 // mixed in between.
-void BlendEveryPixel(gditest::Canvas& canvas, const GlyphBitmap& glyph, int x, int y, const ClipBox& clip,
+void BlendEveryPixel(gditest::Canvas& canvas, const GlyphBitmap& glyph, int x, int y, const PixelBox& clip,
                      std::uint16_t colour) {
     for (int row = 0; row < glyph.rows; ++row) {
         for (int column = 0; column < glyph.width; ++column) {
@@ -70,8 +70,8 @@ TEST(GlyphRuns, EveryPlacementMatchesThePerPixelBlend) {
     EXPECT_FALSE(glyph.rowInk[2].blendWhole);
     constexpr int kWidth = 13, kHeight = 4;
     const std::uint16_t colour = 0xF81F;
-    const ClipBox clips[] = {{0, 0, kWidth, kHeight}, {3, 1, 9, 3}};
-    for (const ClipBox& clip : clips) {
+    const PixelBox clips[] = {{0, 0, kWidth, kHeight}, {3, 1, 9, 3}};
+    for (const PixelBox& clip : clips) {
         for (int y = -glyph.rows; y <= kHeight; ++y) {
             for (int x = -glyph.width; x <= kWidth; ++x) {
                 gditest::Canvas fast(kWidth, kHeight), plain(kWidth, kHeight);
