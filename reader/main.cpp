@@ -14,6 +14,7 @@
 
 #include "platform/cli/command_line.h"
 #include "platform/core/error_line.h"
+#include "platform/core/stop_signals.h"
 #include "reader/lag.h"
 #include "reader/memory_reuse.h"
 #include "reader/plot.h"
@@ -67,26 +68,8 @@ std::string PlotPathProblem(const std::string& path) {
 // Ctrl-C and TERM stop the reading between two records, never inside one: a CSV or JSON reader
 // downstream must not get half a line. The signal is then raised again with its own action, so
 // the caller still sees the program was interrupted.
-volatile std::sig_atomic_t g_stopSignal = 0;
-
-void OnStopSignal(int signalNumber) { g_stopSignal = signalNumber; }
-
-void CatchStopSignals() {
-    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
-        struct sigaction previous {};
-        if (sigaction(signalNumber, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) {
-            continue;  // ignored by the caller (nohup, a background job): stays ignored
-        }
-        struct sigaction action {};
-        action.sa_handler = OnStopSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        sigaction(signalNumber, &action, nullptr);
-    }
-}
-
 void StopHereIfAsked() {
-    const int signalNumber = g_stopSignal;
+    const int signalNumber = platform::TakeStopSignal();
     if (signalNumber == 0) {
         return;
     }
@@ -179,7 +162,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    CatchStopSignals();
+    platform::CatchStopSignals(platform::RepeatedStop::Waits);
     reader::KeepFreedMemoryForReuse();
     reader::Report report(csv ? reader::ReportFormat::Csv : json ? reader::ReportFormat::Json : reader::ReportFormat::Text,
                           stdout);

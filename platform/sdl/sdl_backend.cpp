@@ -1,7 +1,6 @@
 // The SDL backend's record and start-up: SDL's video subsystem, the decision
 // whether a real display answers, and the small switches (cursor, screensaver,
 // text input) the core passes through.
-#include "platform/core/backend_failure.h"
 #include "platform/sdl/sdl_backend.h"
 
 #include <cstdio>
@@ -10,6 +9,7 @@
 #include <ctime>
 #include <utility>
 
+#include "platform/core/backend_failure.h"
 #include "platform/core/error_line.h"
 #include "platform/sdl/sdl_internal.h"
 #include "platform/sdl/wayland_seat.h"

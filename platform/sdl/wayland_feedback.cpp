@@ -4,7 +4,6 @@
 //
 // Sections: the state, clocks and names, the queue, the globals, the buffers,
 // feedback, open and close, presenting.
-#include "platform/core/backend_failure.h"
 #include "platform/sdl/wayland_feedback.h"
 
 #include <poll.h>
@@ -18,6 +17,7 @@
 #include <ctime>
 #include <list>
 
+#include "platform/core/backend_failure.h"
 #include "platform/core/damage_region.h"
 #include "platform/core/frame_timing.h"
 #include "platform/sdl/sdl_internal.h"

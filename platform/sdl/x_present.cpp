@@ -12,7 +12,6 @@
 //
 // Sections: the connection and its events, the window's pixel format, the
 // pixel buffers, open and close, measuring the refresh, presenting.
-#include "platform/core/backend_failure.h"
 #include "platform/sdl/x_present.h"
 
 #include <poll.h>
@@ -28,6 +27,7 @@
 #include <deque>
 #include <vector>
 
+#include "platform/core/backend_failure.h"
 #include "platform/core/damage_region.h"
 #include "platform/core/frame_timing.h"
 #include "platform/sdl/sdl_internal.h"

@@ -1,6 +1,5 @@
 // The virtual backend's record: settings from the environment, a virtual clock,
 // scripted input, captured pictures and injected failures, all in memory.
-#include "platform/core/backend_failure.h"
 #include "platform/virtual/virtual_backend.h"
 
 #include <algorithm>
@@ -9,9 +8,11 @@
 #include <vector>
 
 #include "platform/core/backend.h"
+#include "platform/core/backend_failure.h"
 #include "platform/core/error_line.h"
 #include "platform/core/frame_timing.h"
 #include "platform/core/exit_codes.h"
+#include "platform/core/stop_signals.h"
 #include "platform/user32.h"
 #include "platform/virtual/capture.h"
 #include "platform/virtual/event_schedule.h"
@@ -19,7 +20,6 @@
 #include "platform/virtual/png_writer.h"
 #include "platform/virtual/script.h"
 #include "platform/virtual/settings.h"
-#include "platform/virtual/stop_signals.h"
 #include "platform/virtual/virtual_clock.h"
 #include "platform/virtual/virtual_observe.h"
 #include "platform/virtual/virtual_refresh.h"
@@ -83,7 +83,9 @@ bool Init(std::string* error) {
     g_display.schedule = EventSchedule(std::move(script), settings.frameLimit);
     g_display.failures = FailureInjection(settings.failures);
     g_display.settings = std::move(settings);
-    CatchStopSignals();
+    // A stop signal on a headless run is taken as a close of its windows, as a real display takes
+    // it, so the ordinary close path runs.
+    CatchStopSignals(RepeatedStop::Ends);
     return true;
 }
 
@@ -220,7 +222,7 @@ void CloseDialogWindow() {
 
 bool PollEvent(InputEvent* event) {
     // A stop signal closes whichever window is open, as a user closing it would.
-    if (TakeStopSignal()) {
+    if (TakeStopSignal() != 0) {
         if (g_display.observed.dialogOpen) {
             *event = InputEvent{};
             event->kind = EventKind::Close;
