@@ -14,8 +14,6 @@ namespace {
 // The float nearest pi, widened: the angles are built from it.
 constexpr double kPi = 3.1415927410125732;
 constexpr float kTickHalfWidth = 0.02617994f;  // radians, about 1.5 degrees
-constexpr float kOuterFactor = 0.9f;
-constexpr float kTickLengthFactor = 0.05f;
 constexpr D3DCOLOR kTickColour = 0xff000000;
 constexpr D3DCOLOR kLitTickColour = 0xffffffff;
 constexpr COLORREF kTextColour = 0x00ffffff;
@@ -33,20 +31,6 @@ void PlaceVertex(ScreenVertex& vertex, const DialShape& dial, float theta, float
 }
 
 }  // namespace
-
-DialShape DialShapeOf(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
-    const std::int32_t m = width < height ? width : height;
-    return DialShape{x + width / 2, y + height / 2, m / 2};
-}
-
-TickRadii TickRadiiOf(std::int32_t r, int i) {
-    const float outer = r * kOuterFactor;
-    float inner = outer - r * kTickLengthFactor;
-    if (i % 5 == 0) {
-        inner = inner - r * kTickLengthFactor;
-    }
-    return TickRadii{outer, inner};
-}
 
 void BuildDialTicks(const DialShape& dial, std::uint32_t litTick, ScreenVertex vertices[kDialVertices]) {
     for (int v = 0; v < kDialVertices; ++v) {
@@ -76,11 +60,6 @@ void BuildDialTicks(const DialShape& dial, std::uint32_t litTick, ScreenVertex v
     }
 }
 
-std::int32_t DialLineStep(std::int32_t r) {
-    // Double precision matters here: wider intermediates would give 5 for r = 25, not 6.
-    return static_cast<std::int32_t>(r * 1.2 / 5.0);
-}
-
 int DrawClockDial(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
     IDirect3DDevice9* device = g_Graphics.device;
     const DialShape dial = DialShapeOf(x, y, width, height);
@@ -95,7 +74,8 @@ int DrawClockDial(std::int32_t x, std::int32_t y, std::int32_t width, std::int32
         return 1;
     }
 
-    HFONT font = CreateFontA(dial.r / 5, dial.r / 10, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET,
+    const FontCell cell = DialFont(dial);
+    HFONT font = CreateFontA(cell.height, cell.width, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET,
                              OUT_TT_ONLY_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, FIXED_PITCH | FF_MODERN,
                              nullptr);
     HGDIOBJ previousFont = SelectObject(dc, font);

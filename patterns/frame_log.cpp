@@ -13,7 +13,6 @@ char g_LogRing[kLogLines][kLogLineLength];
 
 namespace {
 
-constexpr int kLogRows = kLogLines / 2;
 constexpr COLORREF kBackgroundColour = 0x00ffffff;
 constexpr COLORREF kTextColour = 0x00000000;
 constexpr COLORREF kWarningColour = 0x00000080;
@@ -66,8 +65,9 @@ int DrawFrameLog(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_
     FillRect(dc, &area, brush);
     DeleteObject(brush);
 
-    const std::int32_t rh = height / kLogRows;
-    const std::int32_t cw = width / kLogLines;
+    const FontCell cell = LogFont(width, height);
+    const std::int32_t rh = cell.height;
+    const std::int32_t cw = cell.width;
     HFONT font = CreateLogFont(rh, cw);
     HGDIOBJ previousFont = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);

@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-constexpr int kLogLines = 60;
+#include "patterns/pattern_geometry.h"
+
 constexpr int kLogLineLength = 1024;
 
 // Written only by DrawFrameLog; emptied once at start-up. Lives for the whole run.

@@ -23,16 +23,6 @@ void SetCorner(ScreenVertex& vertex, float x, float y) {
 
 }  // namespace
 
-int BarPosition(std::uint32_t frameCounter, int j) {
-    const auto p = static_cast<int>(frameCounter % kBarPositions);
-    return (p + j) % kBarPositions;
-}
-
-BarEdges BarEdgesOf(std::int32_t x, std::int32_t width, int d) {
-    // Multiplying before dividing spreads the remainder over the positions.
-    return BarEdges{x + (d * width) / kBarPositions, x + ((d + 1) * width) / kBarPositions};
-}
-
 D3DCOLOR BarColour(std::uint32_t frameCounter, int j) {
     return kBarColours[(frameCounter + static_cast<std::uint32_t>(j)) % 3];
 }
@@ -71,7 +61,8 @@ int DrawMovingBars(std::int32_t x, std::int32_t y, std::int32_t width, std::int3
         return 1;
     }
 
-    HFONT font = CreateFontA(height / 16, width / 30, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET,
+    const FontCell cell = BarsFont(width, height);
+    HFONT font = CreateFontA(cell.height, cell.width, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET,
                              OUT_TT_ONLY_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, FIXED_PITCH | FF_MODERN,
                              nullptr);
     HGDIOBJ previousFont = SelectObject(dc, font);

@@ -5,22 +5,8 @@
 
 #include <cstdint>
 
+#include "patterns/pattern_geometry.h"
 #include "platform/d3d9.h"
-
-constexpr int kBarPositions = 20;
-constexpr int kBarsInBand = 10;
-
-// The position (0..19) bar j of the band covers at frameCounter.
-int BarPosition(std::uint32_t frameCounter, int j);
-
-// Left and right edge of position d in a viewport starting at x: neighbouring
-// positions share an edge, position 19 ends at x + width.
-struct BarEdges {
-    std::int32_t left;
-    std::int32_t right;
-};
-
-BarEdges BarEdgesOf(std::int32_t x, std::int32_t width, int d);
 
 // The colour of bar j at frameCounter: red, green or blue.
 D3DCOLOR BarColour(std::uint32_t frameCounter, int j);

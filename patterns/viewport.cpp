@@ -2,6 +2,7 @@
 #include "patterns/viewport.h"
 
 #include "app/run_state.h"
+#include "patterns/pattern_geometry.h"
 
 int SplitScreen(std::int32_t layout, std::uint32_t width, std::uint32_t height, Viewport viewports[2]) {
     const auto W = static_cast<std::int32_t>(width);
@@ -26,7 +27,7 @@ int SplitScreen(std::int32_t layout, std::uint32_t width, std::uint32_t height, 
 }
 
 RECT CentredLineRect(std::int32_t centreX, std::int32_t top, std::int32_t w, std::int32_t h) {
-    const std::int32_t left = centreX - w / 2;
+    const std::int32_t left = CentredLineLeft(centreX, w);
     return RECT{left, top, left + w, top + h};
 }
 

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "patterns/pattern_geometry.h"
 #include "reader/pattern_readers.h"
 
 namespace reader {
@@ -80,7 +81,7 @@ Finding ReadMovingBars(const ScreenView& view, const cv::Mat& /*overview*/, cons
     // Bar colours below the text rows and above the corner texts.
     constexpr int kSamplesPerPosition = 6;
     const cv::Mat strip =
-        view.Sample(cv::Rect2d(0, 0.45 * height, width, 0.35 * height), cv::Size(20 * kSamplesPerPosition, 8));
+        view.Sample(cv::Rect2d(0, 0.45 * height, width, 0.35 * height), cv::Size(kBarPositions * kSamplesPerPosition, 8));
     std::array<cv::Vec3d, 20> colours{};
     double white = 1.0;
     for (int d = 0; d < 20; ++d) {
@@ -107,14 +108,15 @@ Finding ReadMovingBars(const ScreenView& view, const cv::Mat& /*overview*/, cons
         partial = partial || k == kPartial;
         kind[static_cast<std::size_t>(d)] = k;
     }
-    const FontSize font{height / 16, width / 30};
+    const FontCell cell = BarsFont(width, height);
+    const FontSize font{cell.height, cell.width};
     const FontMetrics metrics = MeasureFont(font);
     const int cx = width / 2;
     // The first row, centred: where it starts depends on how long the rate printed at its end is.
     auto rowLine = [&](const std::string& rate) {
         const std::string layout = "ddddd dd:dd:dd.ddd " + rate + "fps";
         const int textWidth = static_cast<int>(layout.size()) * metrics.advance;
-        return TextLine{font, {static_cast<double>(cx - textWidth / 2), 0.0}, layout};
+        return TextLine{font, {static_cast<double>(CentredLineLeft(cx, textWidth)), 0.0}, layout};
     };
     if (partial) {
         Finding blended;

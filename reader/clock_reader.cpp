@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 
+#include "patterns/pattern_geometry.h"
 #include "reader/pattern_readers.h"
 
 namespace reader {
@@ -36,19 +37,20 @@ double Whiteness(const cv::Mat& overview, cv::Point2d at) {
 
 Finding ReadClockDial(const ScreenView& view, const cv::Mat& overview, const Options& options) {
     const int width = view.width(), height = view.height();
-    const int cx = width / 2, cy = height / 2;
-    const int r = std::min(width, height) / 2;
-    const int step = 6 * r / 25;
+    const DialShape dial = DialShapeOf(0, 0, width, height);
+    const int cx = dial.cx, cy = dial.cy, r = dial.r;
+    const int step = DialLineStep(r);
     const int y0 = cy - step / 2;
-    const FontSize font{r / 5, r / 10};
+    const FontCell cell = DialFont(dial);
+    const FontSize font{cell.height, cell.width};
     const FontMetrics metrics = MeasureFont(font);
 
     // The lit tick, sampled half-way along each tick.
     const double sx = static_cast<double>(overview.cols) / width, sy = static_cast<double>(overview.rows) / height;
-    std::array<double, 60> ticks{};
+    std::array<double, kDialTicks> ticks{};
     int lit = 0;
-    for (int i = 0; i < 60; ++i) {
-        const double angle = i / 60.0 * 2.0 * kPi, radius = 0.87 * r;
+    for (int i = 0; i < kDialTicks; ++i) {
+        const double angle = i / static_cast<double>(kDialTicks) * 2.0 * kPi, radius = 0.87 * r;
         ticks[static_cast<std::size_t>(i)] =
             Whiteness(overview, {(cx + std::sin(angle) * radius) * sx, (cy - std::cos(angle) * radius) * sy});
         if (ticks[static_cast<std::size_t>(i)] > ticks[static_cast<std::size_t>(lit)]) {
@@ -75,7 +77,7 @@ Finding ReadClockDial(const ScreenView& view, const cv::Mat& overview, const Opt
         return Finding::Refused("no lit tick on the dial");
     }
     const TextLine counterAt{
-        font, {static_cast<double>(cx - 5 * metrics.advance / 2), static_cast<double>(y0 - step)}, "ddddd"};
+        font, {static_cast<double>(CentredLineLeft(cx, 5 * metrics.advance)), static_cast<double>(y0 - step)}, "ddddd"};
     if (runnerUp > 0.25 * litValue) {
         Finding blended;
         blended.status = Status::Blended;
@@ -102,7 +104,7 @@ Finding ReadClockDial(const ScreenView& view, const cv::Mat& overview, const Opt
 
     const LineRead counterLine = ReadLine(view, Ink::LightOnDark, counterAt);
     const LineRead timeLine =
-        ReadLine(view, Ink::LightOnDark, {font, {static_cast<double>(cx - 12 * metrics.advance / 2), static_cast<double>(y0)}, "dd:dd:dd.ddd"});
+        ReadLine(view, Ink::LightOnDark, {font, {static_cast<double>(CentredLineLeft(cx, 12 * metrics.advance)), static_cast<double>(y0)}, "dd:dd:dd.ddd"});
     if (!Confident(counterLine, options) || !Confident(timeLine, options)) {
         return Finding::Refused("digits not clear enough to read (out of focus, too small or blended)");
     }
@@ -149,7 +151,7 @@ Finding ReadClockDial(const ScreenView& view, const cv::Mat& overview, const Opt
         const RateRead rate = ReadRate(view, Ink::LightOnDark, options, [&](const std::string& digits) {
             const std::string layout = digits + "fps";
             const int textWidth = static_cast<int>(layout.size()) * m.advance;
-            return TextLine{font, {static_cast<double>(cx - textWidth / 2), static_cast<double>(y0 + step)}, layout};
+            return TextLine{font, {static_cast<double>(CentredLineLeft(cx, textWidth)), static_cast<double>(y0 + step)}, layout};
         });
         if (!rate.confident || !rate.tenths) {
             return Finding::Refused("frame rate not clear enough to read");

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "patterns/pattern_geometry.h"
 #include "reader/pattern_readers.h"
 
 namespace reader {
@@ -19,8 +20,8 @@ struct LogLayout {
     FontSize font;
     int rowHeight = 0, charWidth = 0, advance = 0, width = 0;
     cv::Point2d LineTopLeft(int line) const {
-        const int column = line < 30 ? 0 : width / 2;
-        return {static_cast<double>(column + charWidth), static_cast<double>((line % 30) * rowHeight)};
+        const int column = line < kLogRows ? 0 : width / 2;
+        return {static_cast<double>(column + charWidth), static_cast<double>((line % kLogRows) * rowHeight)};
     }
 };
 
@@ -38,8 +39,9 @@ Finding ReadFrameLog(const ScreenView& view, const Options& options) {
     LogLayout layout;
     layout.width = view.width();
     const int height = view.height();
-    layout.rowHeight = height / 30;
-    layout.charWidth = layout.width / 60;
+    const FontCell cell = LogFont(layout.width, height);
+    layout.rowHeight = cell.height;
+    layout.charWidth = cell.width;
     layout.font = {layout.rowHeight, layout.charWidth};
     layout.advance = MeasureFont(layout.font).advance;
 
