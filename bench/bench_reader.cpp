@@ -21,6 +21,7 @@
 #include "reader/read_displays.h"
 #include "reader/read_files.h"
 #include "reader/screen_tracker.h"
+#include "reader/template_match.h"
 
 namespace {
 
@@ -96,6 +97,24 @@ void ReadPhotoFile(benchmark::State& state) {
     }
 }
 BENCHMARK(ReadPhotoFile)->Name("reader/photo_1080p_from_file")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// One glyph matched in one cell, as the reading does for every digit of every line: a digit of
+// 14 x 22 samples within the wide window that finds the line (range 0) and the narrow one that
+// reads the cell (range 1); direct, and through OpenCV's matchTemplate, which it replaced.
+template <reader::TemplateMatch (*Match)(const cv::Mat&, const cv::Mat&, const cv::Rect&)>
+void MatchGlyph(benchmark::State& state) {
+    cv::Mat line(50, 300, CV_32F), glyph(22, 14, CV_32F);
+    cv::randu(line, 0.0, 1.0);
+    cv::GaussianBlur(line, line, cv::Size(0, 0), 1.2);
+    line(cv::Rect(100, 14, 14, 22)).copyTo(glyph);
+    const int wideX = state.range(0) == 0 ? 6 : 2, wideY = state.range(0) == 0 ? 7 : 2;
+    const cv::Rect window(100 - wideX, 14 - wideY, glyph.cols + 2 * wideX, glyph.rows + 2 * wideY);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Match(line, glyph, window));
+    }
+}
+BENCHMARK_TEMPLATE(MatchGlyph, reader::BestMatch)->Name("reader/glyph_match/direct")->ArgName("narrow")->Arg(0)->Arg(1);
+BENCHMARK_TEMPLATE(MatchGlyph, reader::BestMatchByOpenCV)->Name("reader/glyph_match/opencv")->ArgName("narrow")->Arg(0)->Arg(1);
 
 // As ostrivan-read reads it: decoded here while the pictures are read on every core, each
 // picture's screens followed from where they were.

@@ -6,34 +6,14 @@
 #include <array>
 #include <cmath>
 
+#include "reader/template_match.h"
+
 namespace reader {
 namespace {
 
 constexpr char kDigits[] = "0123456789";
 // The blur of the soft digits, in samples (about picture pixels at the matching scale).
 constexpr double kSoftSigma = 0.9;
-
-struct Match {
-    double score = -1.0;
-    cv::Point at;
-};
-
-// Best placement of a template inside a window of the sample.
-Match BestIn(const cv::Mat& sample, const cv::Mat& glyph, const cv::Rect& window) {
-    const cv::Rect clipped = window & cv::Rect(0, 0, sample.cols, sample.rows);
-    if (clipped.width < glyph.cols || clipped.height < glyph.rows) {
-        return {};
-    }
-    cv::Mat scores;
-    cv::matchTemplate(sample(clipped), glyph, scores, cv::TM_CCOEFF_NORMED);
-    double best = 0;
-    cv::Point at;
-    cv::minMaxLoc(scores, nullptr, &best, nullptr, &at);
-    if (!std::isfinite(best)) {
-        return {};
-    }
-    return {best, at + clipped.tl()};
-}
 
 }  // namespace
 
@@ -146,9 +126,9 @@ PlacedLine Place(const ScreenView& view, Ink ink, const TextLine& line) {
             continue;
         }
         const cv::Point at = nominal(i);
-        Match best;
+        TemplateMatch best;
         auto consider = [&](const cv::Mat& glyph, cv::Point origin) {
-            const Match m = BestIn(sample, glyph, cv::Rect(origin.x - wideX, origin.y - wideY, glyph.cols + 2 * wideX,
+            const TemplateMatch m = BestMatch(sample, glyph, cv::Rect(origin.x - wideX, origin.y - wideY, glyph.cols + 2 * wideX,
                                                            glyph.rows + 2 * wideY));
             if (m.score > best.score) {
                 best = m;
@@ -209,7 +189,7 @@ LineRead ReadLine(const ScreenView& view, Ink ink, const TextLine& line) {
         }
         const cv::Point at = nominal(i) + shift + (c == 'd' ? inkBox.tl() : cv::Point());
         auto scoreOf = [&](const cv::Mat& glyph) {
-            return BestIn(sample, glyph, cv::Rect(at.x - narrow, at.y - narrow, glyph.cols + 2 * narrow,
+            return BestMatch(sample, glyph, cv::Rect(at.x - narrow, at.y - narrow, glyph.cols + 2 * narrow,
                                                   glyph.rows + 2 * narrow))
                 .score;
         };
@@ -286,7 +266,7 @@ std::optional<unsigned> ReadBlendedCount(const ScreenView& view, Ink ink, const 
     const int narrow = std::max(2, static_cast<int>(0.1 * placed.advance));
     auto scoreAt = [&](int i, const cv::Mat& glyph) {
         const cv::Point at = placed.Nominal(i) + placed.shift + placed.inkBox.tl();
-        return BestIn(placed.sample, glyph,
+        return BestMatch(placed.sample, glyph,
                       cv::Rect(at.x - narrow, at.y - narrow, glyph.cols + 2 * narrow, glyph.rows + 2 * narrow))
             .score;
     };
@@ -371,7 +351,7 @@ double WordScore(const ScreenView& view, Ink ink, const FontSize& font, const cv
                           metrics.cellHeight + 2 * marginY);
     const cv::Size size(static_cast<int>(std::lround(area.width * scale)), static_cast<int>(std::lround(area.height * scale)));
     const cv::Mat sample = InkSample(view, ink, area, size);
-    return BestIn(sample, glyph, cv::Rect(0, 0, sample.cols, sample.rows)).score;
+    return BestMatch(sample, glyph, cv::Rect(0, 0, sample.cols, sample.rows)).score;
 }
 
 }  // namespace reader
