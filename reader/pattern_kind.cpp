@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "reader/byte_counts.h"
 #include "reader/pattern_readers.h"
 
 namespace reader {
@@ -17,16 +18,18 @@ cv::Mat Levelled(const cv::Mat& overview) {
     std::vector<cv::Mat> channels;
     cv::split(overview, channels);
     for (cv::Mat& channel : channels) {
-        std::vector<std::uint8_t> values(channel.begin<std::uint8_t>(), channel.end<std::uint8_t>());
-        if (values.empty()) {
+        ByteCounts values;
+        for (int y = 0; y < channel.rows; ++y) {
+            const std::uint8_t* row = channel.ptr<std::uint8_t>(y);
+            for (int x = 0; x < channel.cols; ++x) {
+                values.Add(row[x]);
+            }
+        }
+        if (values.total() == 0) {
             return overview;
         }
-        const auto low = values.begin() + static_cast<long>(values.size() / 100);
-        std::nth_element(values.begin(), low, values.end());
-        const double dark = *low;
-        const auto high = values.begin() + static_cast<long>(values.size() * 99 / 100);
-        std::nth_element(values.begin(), high, values.end());
-        const double light = *high;
+        const double dark = values.NthSmallest(values.total() / 100);
+        const double light = values.NthSmallest(values.total() * 99 / 100);
         // A channel without a real spread (a screen too dark to tell) is left as it is.
         if (light - dark < 32) {
             return overview;
@@ -42,20 +45,17 @@ cv::Mat Levelled(const cv::Mat& overview) {
 
 Pattern ClassifyPattern(const cv::Mat& original) {
     const cv::Mat overview = Levelled(original);
-    std::vector<int> brightest;
-    brightest.reserve(overview.total());
+    ByteCounts brightest;
     for (int y = 0; y < overview.rows; ++y) {
         const cv::Vec3b* row = overview.ptr<cv::Vec3b>(y);
         for (int x = 0; x < overview.cols; ++x) {
-            brightest.push_back(std::max({row[x][0], row[x][1], row[x][2]}));
+            brightest.Add(std::max({row[x][0], row[x][1], row[x][2]}));
         }
     }
-    if (brightest.empty()) {
+    if (brightest.total() == 0) {
         return Pattern::Unknown;
     }
-    auto at = brightest.begin() + static_cast<long>(brightest.size() * 95 / 100);
-    std::nth_element(brightest.begin(), at, brightest.end());
-    const double white = std::max(32, *at);
+    const double white = std::max(32, static_cast<int>(brightest.NthSmallest(brightest.total() * 95 / 100)));
     int blueish = 0, saturated = 0, light = 0, dark = 0;
     for (int y = 0; y < overview.rows; ++y) {
         const cv::Vec3b* row = overview.ptr<cv::Vec3b>(y);
