@@ -12,8 +12,9 @@ packages=(
   libwayland-dev wayland-protocols
   libcli11-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  # the reader: image and video decoding, geometry, matching
-  libopencv-dev
+  # the reader: photos decoded with libpng (above) and libjpeg-turbo, geometry and matching with
+  # OpenCV, videos through OpenCV's FFmpeg module
+  libjpeg62-turbo-dev libopencv-dev
   # fuzz targets: clang with libFuzzer
   clang libclang-rt-14-dev
   # run
