@@ -135,8 +135,17 @@ PlacedLine Place(const ScreenView& view, Ink ink, const TextLine& line) {
             }
         };
         if (c == 'd') {
+            // Every digit has the ink box's size: the cell's window is prepared once for all ten.
+            const cv::Point origin = at + inkBox.tl();
+            const GlyphWindow window(sample,
+                                     cv::Rect(origin.x - wideX, origin.y - wideY, inkBox.width + 2 * wideX,
+                                              inkBox.height + 2 * wideY),
+                                     inkBox.size());
             for (const auto& glyph : digits) {
-                consider(glyph, at + inkBox.tl());
+                const TemplateMatch m = window.Best(glyph);
+                if (m.score > best.score) {
+                    best = m;
+                }
             }
             best.at -= inkBox.tl();
         } else {
@@ -194,6 +203,10 @@ LineRead ReadLine(const ScreenView& view, Ink ink, const TextLine& line) {
                 .score;
         };
         if (c == 'd') {
+            // The sharp and soft digits all have the ink box's size: one window serves all twenty.
+            const GlyphWindow window(
+                sample, cv::Rect(at.x - narrow, at.y - narrow, inkBox.width + 2 * narrow, inkBox.height + 2 * narrow),
+                inkBox.size());
             double best = -1.0, second = -1.0;
             int which = 0;
             // The digit is told twice: by the sharp glyphs and by the soft ones. Each is a fair
@@ -202,8 +215,8 @@ LineRead ReadLine(const ScreenView& view, Ink ink, const TextLine& line) {
             double bestSharp = -1.0, bestSoft = -1.0;
             int whichSharp = 0, whichSoft = 0;
             for (int d = 0; d < 10; ++d) {
-                const double sharp = scoreOf(digits[static_cast<std::size_t>(d)]);
-                const double soft = scoreOf(placed.softDigits[static_cast<std::size_t>(d)]);
+                const double sharp = window.Best(digits[static_cast<std::size_t>(d)]).score;
+                const double soft = window.Best(placed.softDigits[static_cast<std::size_t>(d)]).score;
                 if (sharp > bestSharp) {
                     bestSharp = sharp;
                     whichSharp = d;
@@ -264,12 +277,17 @@ std::optional<unsigned> ReadBlendedCount(const ScreenView& view, Ink ink, const 
         return std::nullopt;
     }
     const int narrow = std::max(2, static_cast<int>(0.1 * placed.advance));
-    auto scoreAt = [&](int i, const cv::Mat& glyph) {
+    // Every glyph laid over a cell has the ink box's size: each cell's window is prepared once.
+    std::vector<GlyphWindow> windows;
+    windows.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
         const cv::Point at = placed.Nominal(i) + placed.shift + placed.inkBox.tl();
-        return BestMatch(placed.sample, glyph,
-                      cv::Rect(at.x - narrow, at.y - narrow, glyph.cols + 2 * narrow, glyph.rows + 2 * narrow))
-            .score;
-    };
+        windows.emplace_back(placed.sample,
+                             cv::Rect(at.x - narrow, at.y - narrow, placed.inkBox.width + 2 * narrow,
+                                      placed.inkBox.height + 2 * narrow),
+                             placed.inkBox.size());
+    }
+    auto scoreAt = [&](int i, const cv::Mat& glyph) { return windows[static_cast<std::size_t>(i)].Best(glyph).score; };
     auto digit = [&](int d) -> const cv::Mat& { return placed.digits[static_cast<std::size_t>(d)]; };
     // The cells both counts share are plain digits and must read as clearly as any reading's.
     std::vector<int> plain(static_cast<std::size_t>(n), 0);

@@ -44,7 +44,12 @@ TEST(TemplateMatch, AgreesWithOpenCVOnSeededRandomWindows) {
         }
         const cv::Rect window(static_cast<int>(random() % 70) - 10, static_cast<int>(random() % 70) - 10,
                               static_cast<int>(random() % 50), static_cast<int>(random() % 50));
-        const reader::TemplateMatch direct = reader::BestMatch(picture, glyph, window);
+        // One prepared window serves several glyphs of a size, as a cell serves every digit: the
+        // glyph looked at here comes after another through the same window.
+        const reader::GlyphWindow prepared(picture, window, glyph.size());
+        prepared.Best(RandomInk(random, glyphRows, glyphCols));
+        const reader::TemplateMatch direct = prepared.Best(glyph);
+        EXPECT_EQ(direct.score, reader::BestMatch(picture, glyph, window).score);
         const reader::TemplateMatch oracle = reader::BestMatchByOpenCV(picture, glyph, window);
         const cv::Rect inside = window & cv::Rect(0, 0, pictureCols, pictureRows);
         if (inside.width < glyphCols || inside.height < glyphRows) {
