@@ -52,12 +52,22 @@ DamageRegion FrameDamage(const FrameList& before, const FrameList& after, const 
             for (const std::size_t end = j + added; j < end; ++j) {
                 unmatched(b[j]);
             }
-        } else if (!PartlyAlike(a[i], b[j], damage, whole)) {
-            unmatched(a[i++]);
-            unmatched(b[j++]);
-        } else {
+        } else if (PartlyAlike(a[i], b[j], damage, whole)) {
             ++i;
             ++j;
+        } else if (j + 1 < b.size() && PartlyAlike(a[i], b[j + 1], damage, whole)) {
+            // One drawing came in before a line that changed in parts (a bar added in front of
+            // the time code): the line is still matched with itself, letter by letter.
+            unmatched(b[j]);
+            i += 1;
+            j += 2;
+        } else if (i + 1 < a.size() && PartlyAlike(a[i + 1], b[j], damage, whole)) {
+            unmatched(a[i]);
+            i += 2;
+            j += 1;
+        } else {
+            unmatched(a[i++]);
+            unmatched(b[j++]);
         }
     }
     for (; i < a.size(); ++i) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/core/damage_region.h"
@@ -80,6 +82,56 @@ TEST(FrameDiff, DamageIsWhereDrawingsDifferWereOrAre) {
         std::vector<PixelBox> got = Damage(rows, c.after);
         std::sort(got.begin(), got.end(), [](const PixelBox& a, const PixelBox& b) { return a.top < b.top; });
         EXPECT_EQ(got, c.damage) << c.name;
+    }
+}
+
+// A line of letters 10 pixels wide from x = 0, told apart letter by letter, as lines of text are.
+class Letters final : public platform::RetainedDrawing {
+public:
+    explicit Letters(std::string text) : text_(std::move(text)) {}
+    PixelBox Reach() const override { return PixelBox{0, 900, 10 * static_cast<int>(text_.size()), 910}; }
+    bool Same(const RetainedDrawing& other) const override {
+        const auto* line = dynamic_cast<const Letters*>(&other);
+        return line != nullptr && line->text_ == text_;
+    }
+    void Draw(const platform::PixelTarget&, const PixelBox&) const override {}
+    bool Differences(const RetainedDrawing& other, const std::function<void(const PixelBox&)>& add) const override {
+        const auto* line = dynamic_cast<const Letters*>(&other);
+        if (line == nullptr) {
+            return false;
+        }
+        for (std::size_t i = 0; i < std::max(text_.size(), line->text_.size()); ++i) {
+            if (i >= text_.size() || i >= line->text_.size() || text_[i] != line->text_[i]) {
+                add(PixelBox{10 * static_cast<int>(i), 900, 10 * static_cast<int>(i) + 10, 910});
+            }
+        }
+        return true;
+    }
+
+private:
+    std::string text_;
+};
+
+FrameDrawing Line(const std::string& text) {
+    auto line = std::make_shared<const Letters>(text);
+    return FrameDrawing::Retain(line, line->Reach());
+}
+
+// A band of boxes that moves on by one (the first one leaves, one comes in at the end) just before
+// a line whose last letter changes: the boxes that left and came are damaged and, of the line, only
+// that letter, whether the line follows the new box or the old one.
+TEST(FrameDiff, ALineChangedInPartsIsToldApartBehindADrawingAddedOrGone) {
+    const std::vector<FrameDrawing> before{Box(0, 0, 20, 1), Box(20, 0, 20, 2), Box(40, 0, 20, 3), Line("00:01"),
+                                           Line("60 fps")};
+    const std::vector<FrameDrawing> after{Box(20, 0, 20, 2), Box(40, 0, 20, 3), Box(60, 0, 20, 4), Line("00:02"),
+                                          Line("60 fps")};
+    const std::vector<PixelBox> expected{PixelBox{0, 0, 20, 20}, PixelBox{60, 0, 80, 20}, PixelBox{40, 900, 50, 910}};
+    for (const bool forward : {true, false}) {
+        std::vector<PixelBox> got = forward ? Damage(before, after) : Damage(after, before);
+        std::sort(got.begin(), got.end(), [](const PixelBox& a, const PixelBox& b) {
+            return a.top != b.top ? a.top < b.top : a.left < b.left;
+        });
+        EXPECT_EQ(got, expected) << (forward ? "moving on" : "moving back");
     }
 }
 
