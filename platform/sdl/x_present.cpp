@@ -37,7 +37,9 @@ namespace platform::sdl {
 
 namespace {
 
-// Two pixmaps: one may still be on the screen (flipped) while the next is filled.
+// Two pixmaps: one may still be on the screen (flipped) while the next is filled. A server that
+// copies gives the pixmap back as soon as it has copied it, and the next frame goes into that same
+// pixmap, which is behind by that one frame's damage only.
 constexpr int kBuffers = 2;
 // How long a frame may take to be shown before the server is taken not to be answering. Generous:
 // a loaded machine delays the server too, and a frame late by this much is reported unknown, not
@@ -65,7 +67,7 @@ struct XPresent {
     xcb_pixmap_t pixmaps[kBuffers] = {};
     bool busy[kBuffers] = {};  // presented and not yet idle again
     DamageRegion stale[kBuffers];  // where the pixmap differs from the last frame given
-    int nextBuffer = 0;
+    int lastBuffer = -1;  // the pixmap presented last, none yet
     // The pixels in the server's 32-bit format: with shared pixmaps, kBuffers frames, the pixmaps'
     // own memory; otherwise one frame that is put into a pixmap (shared memory or our own).
     std::uint32_t* pixels = nullptr;
@@ -540,8 +542,9 @@ bool PresentXFrame(const std::uint16_t* pixels, int width, int height, int pitch
         g_x.haveLastMsc = false;
         g_x.windowCurrent = false;
     }
-    const int buffer = g_x.nextBuffer;
-    g_x.nextBuffer = (buffer + 1) % kBuffers;
+    // The pixmap presented last when the server is done with it (it copied it), else the other one.
+    const int buffer = g_x.lastBuffer >= 0 && !g_x.busy[g_x.lastBuffer] ? g_x.lastBuffer : (g_x.lastBuffer + 1) % kBuffers;
+    g_x.lastBuffer = buffer;
     // A flipped pixmap stays on the screen until the next one is shown: wait until it is idle.
     if (!WaitUntil([buffer] { return !g_x.busy[buffer]; }, kCompletionTimeoutMs)) {
         g_x.busy[buffer] = false;
