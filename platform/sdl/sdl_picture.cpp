@@ -4,6 +4,10 @@
 #include <array>
 #include <cstddef>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/core/pixels.h"
 #include "platform/sdl/sdl_internal.h"
 
@@ -25,6 +29,25 @@ const ExpansionTable& Expansion() {
     }();
     return table;
 }
+
+#if defined(__SSE2__)
+// Eight pixels by the same bit replication, in registers: no lookup waits on memory, which is what
+// a frame's damage costs most where it is narrow and tall (a moving bar), each row of it new to
+// the cache.
+void ExpandEight(const std::uint16_t* source, std::uint32_t* target) {
+    const __m128i pixel = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
+    const __m128i r5 = _mm_srli_epi16(pixel, 11);
+    const __m128i g6 = _mm_and_si128(_mm_srli_epi16(pixel, 5), _mm_set1_epi16(0x3f));
+    const __m128i b5 = _mm_and_si128(pixel, _mm_set1_epi16(0x1f));
+    const __m128i r = _mm_or_si128(_mm_slli_epi16(r5, 3), _mm_srli_epi16(r5, 2));
+    const __m128i g = _mm_or_si128(_mm_slli_epi16(g6, 2), _mm_srli_epi16(g6, 4));
+    const __m128i b = _mm_or_si128(_mm_slli_epi16(b5, 3), _mm_srli_epi16(b5, 2));
+    // Each pixel's low word is green and blue, its high word red: interleaved, they are XRGB.
+    const __m128i greenBlue = _mm_or_si128(_mm_slli_epi16(g, 8), b);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(target), _mm_unpacklo_epi16(greenBlue, r));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(target + 4), _mm_unpackhi_epi16(greenBlue, r));
+}
+#endif
 
 }  // namespace
 
@@ -58,7 +81,13 @@ void ExpandToXrgb(const std::uint16_t* pixels, int width, int height, int pitch,
     for (int y = 0; y < height; ++y) {
         const std::uint16_t* source = pixels + static_cast<std::ptrdiff_t>(y) * pitch;
         std::uint32_t* row = target + static_cast<std::ptrdiff_t>(y) * targetPitch;
-        for (int x = 0; x < width; ++x) {
+        int x = 0;
+#if defined(__SSE2__)
+        for (; x + 8 <= width; x += 8) {
+            ExpandEight(source + x, row + x);
+        }
+#endif
+        for (; x < width; ++x) {
             row[x] = expand[source[x]];
         }
     }
