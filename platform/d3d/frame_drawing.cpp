@@ -76,9 +76,20 @@ void DrawFrameDrawing(const PixelTarget& target, const FrameDrawing& drawing, co
 }
 
 void ReplayFrame(const PixelTarget& target, const FrameList& list, const PixelBox& clip) {
-    FillBox(target, clip, list.clear);
-    for (const FrameDrawing& drawing : list.drawings) {
-        DrawFrameDrawing(target, drawing, clip);
+    // A box of one colour over all of the clip hides what was drawn there before it: the replay
+    // starts from the last such box (the bar that covers the clip), not from the clear colour.
+    std::size_t first = list.drawings.size();
+    while (first > 0 && !(list.drawings[first - 1].kind == FrameDrawing::Kind::Box &&
+                          BoxContains(list.drawings[first - 1].box, clip))) {
+        --first;
+    }
+    if (first == 0) {
+        FillBox(target, clip, list.clear);
+    } else {
+        --first;
+    }
+    for (std::size_t i = first; i < list.drawings.size(); ++i) {
+        DrawFrameDrawing(target, list.drawings[i], clip);
     }
 }
 
