@@ -78,11 +78,28 @@ bool UploadPicture(SDL_Texture* texture, const std::uint16_t* pixels, int width,
 void ExpandToXrgb(const std::uint16_t* pixels, int width, int height, int pitch, std::uint32_t* target,
                   int targetPitch) {
     const ExpansionTable& expand = Expansion();
+#if defined(__SSE2__)
+    // A box narrower than the rows (a moving bar) meets new pages of the picture and the target on
+    // every row, and the processor fetches ahead only within a page: the rows are asked for a few
+    // rows early.
+    constexpr int kRowsAhead = 8;
+    const bool fetchAhead = width < targetPitch || width < pitch;
+#endif
     for (int y = 0; y < height; ++y) {
         const std::uint16_t* source = pixels + static_cast<std::ptrdiff_t>(y) * pitch;
         std::uint32_t* row = target + static_cast<std::ptrdiff_t>(y) * targetPitch;
         int x = 0;
 #if defined(__SSE2__)
+        if (fetchAhead && y + kRowsAhead < height) {
+            const char* ahead = reinterpret_cast<const char*>(row + static_cast<std::ptrdiff_t>(kRowsAhead) * targetPitch);
+            for (int byte = 0; byte < width * 4; byte += 64) {
+                _mm_prefetch(ahead + byte, _MM_HINT_T0);
+            }
+            const char* aheadSource = reinterpret_cast<const char*>(source + static_cast<std::ptrdiff_t>(kRowsAhead) * pitch);
+            for (int byte = 0; byte < width * 2; byte += 64) {
+                _mm_prefetch(aheadSource + byte, _MM_HINT_T0);
+            }
+        }
         for (; x + 8 <= width; x += 8) {
             ExpandEight(source + x, row + x);
         }

@@ -41,7 +41,7 @@ TEST(ExpandToXrgb, RandomBoxesMatchOnePixelAtATime) {
     constexpr std::uint32_t kUntouched = 0xdeadbeef;
     for (int round = 0; round < 300; ++round) {
         const int width = std::uniform_int_distribution<int>(1, 41)(random);
-        const int height = std::uniform_int_distribution<int>(1, 7)(random);
+        const int height = std::uniform_int_distribution<int>(1, 19)(random);
         const int pitch = width + std::uniform_int_distribution<int>(0, 9)(random);
         const int targetPitch = width + std::uniform_int_distribution<int>(0, 9)(random);
         const int offset = std::uniform_int_distribution<int>(0, 7)(random);
