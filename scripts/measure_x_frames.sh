@@ -6,11 +6,13 @@
 # moments in its steady state: the CPU the two processes used (/proc, all threads) over the frames
 # whose completion fell between them (the tool's timing log; the floor client's own list).
 # Usage: scripts/measure_x_frames.sh BUILD [SIZES...] (default 1920x1080 3840x2160; ROUNDS=3,
-# SECONDS_MEASURED=5, DISPLAY_NUMBER=22 in the environment). Prints one Markdown table.
+# SECONDS_MEASURED=5, DISPLAY_NUMBER=22, CASES="clock log bars floor" in the environment). Prints one
+# Markdown table.
 set -euo pipefail
 build=$1
 shift
 sizes=${*:-1920x1080 3840x2160}
+export MEASURED_CASES="${CASES:-clock log bars floor}"
 exec python3 - "$build" "${ROUNDS:-3}" "${SECONDS_MEASURED:-5}" "${DISPLAY_NUMBER:-22}" $sizes <<'PY'
 import os, subprocess, sys, tempfile, time
 
@@ -89,7 +91,8 @@ def run_floor(server, width, height, work):
     shown = [int(x) for x in open(times)]
     return floor_cpu, server_cpu, frames_between(shown, t1, t2)
 
-cases = ["clock", "log", "bars", "floor"]
+patterns = ["clock", "log", "bars"]
+cases = os.environ["MEASURED_CASES"].split()
 print("| size | case | tool ms/frame | server ms/frame | tool vs floor | server vs floor | frames |")
 print("|---|---|---|---|---|---|---|")
 for size in sizes:
@@ -101,11 +104,11 @@ for size in sizes:
     try:
         with tempfile.TemporaryDirectory() as work:
             for _ in range(rounds):
-                for index, case in enumerate(cases):
+                for case in cases:
                     if case == "floor":
                         result = run_floor(server, width, height, work)
                     else:
-                        result = run_tool(server, width, height, index, work)
+                        result = run_tool(server, width, height, patterns.index(case), work)
                     own, srv, frames = result
                     if frames == 0:
                         continue
