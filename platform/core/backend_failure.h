@@ -1,59 +1,67 @@
-// Every way a backend fails to find a display, open or keep its output or dialog window, or use
-// the display's own presentation path, named once. The text a person reads for each is written in
-// one table (backend_failure.cpp), so one failure always reads the same wherever it happens.
+// Every way a backend fails to find a display, open its output or dialog window, keep the
+// display, or use the display's own presentation path, named once with the text a person reads
+// for it: the one list below. One failure always reads the same wherever it happens. "{}" marks
+// where a failure's detail goes (SDL's error, the mode's size, errno's text).
 #pragma once
 
 #include <string>
 #include <string_view>
 
+// X(name, text) for every failure.
+#define OSTRIVAN_BACKEND_FAILURES(X)                                                                                   \
+    /* No display to use. */                                                                                          \
+    X(BackendNotStarted, "the display backend has not started")                                                       \
+    X(NoDisplay, "no display: {}")                                                                                    \
+    X(VideoNotStarted, "SDL could not start its video: {}")                                                           \
+    X(NoRealVideoDriver, "no display: SDL chose the '{}' video driver")                                               \
+    X(DisplayTaken,                                                                                                   \
+      "another Ostrivan already runs on display {}: one program at a time can switch a display's mode and restore it") \
+    /* The display went away under a run. */                                                                          \
+    X(XServerGone, "the X server went away")                                                                          \
+    X(CompositorGone, "the Wayland compositor went away")                                                             \
+    /* Opening the output or the dialog window. */                                                                    \
+    X(OutputSizeImpossible, "the output needs a size the display can have")                                           \
+    X(OutputNeedsSize, "the output needs a size")                                                                     \
+    X(DisplayLost, "the display is lost")                                                                             \
+    X(DisplayBoundsUnreadable, "cannot read the display's bounds: {}")                                                \
+    X(OutputWindowNotCreated, "cannot create the output window: {}")                                                  \
+    X(NoModeOfSize, "the display has no {} mode")                                                                     \
+    X(ModeSwitchRefused, "cannot switch the display to the output's mode: {}")                                        \
+    X(FullScreenRefused, "cannot make the output full screen: {}")                                                    \
+    X(RendererNotCreated, "cannot create a renderer for the output: {}")                                              \
+    X(DialogNeedsSize, "the dialog window needs a size")                                                              \
+    X(DialogWindowNotCreated, "cannot create the dialog window: {}")                                                  \
+    /* Why the display's own presentation path is not used (SDL's renderer presents instead). */                      \
+    X(XPresentSwitchedOff, "OSTRIVAN_X_PRESENT=off")                                                                  \
+    X(NotAnXServer, "the display is not an X server")                                                                 \
+    X(XWindowUnreadable, "the output's X window cannot be read")                                                      \
+    X(XWindowNotXrgb, "the output's X window is not 24-bit true colour in 32-bit pixels ({})")                        \
+    X(XPixmapTooSmall, "the output's size does not fit an X pixmap")                                                  \
+    X(XServerUnreachable, "cannot reach the X server")                                                                \
+    X(NoPresentExtension, "the X server has no Present extension")                                                    \
+    X(PresentSilent, "the X server's Present extension does not answer")                                             \
+    X(PresentEventsRefused, "the X server refused Present events for the output's window")                            \
+    X(NoWaylandSurface, "the output window has no Wayland surface")                                                   \
+    X(WaylandPoolTooSmall, "the output's size does not fit a Wayland shared-memory pool")                             \
+    X(WaylandBufferTooSmall, "the output's size does not fit a Wayland buffer")                                       \
+    X(SharedMemoryNotMade, "cannot make shared memory for the frames: {}")                                            \
+    X(SharedMemoryNotMapped, "cannot map shared memory for the frames: {}")                                           \
+    X(WaylandQueueNotMade, "cannot make an event queue on the compositor connection")                                 \
+    X(CompositorSilent, "the Wayland compositor does not answer")                                                     \
+    X(NoPresentationFeedback, "the Wayland compositor offers no presentation feedback (wp_presentation)")             \
+    X(NoWaylandSharedMemory, "the Wayland compositor offers no shared memory (wl_shm)")                               \
+    X(NoPresentationClock, "the Wayland compositor did not say which clock its presentation times are in")
+
 namespace platform {
 
 enum class BackendFailure {
-    // No display to use.
-    BackendNotStarted,   // the backend was asked before it started
-    NoDisplay,           // detail: why no video driver was left
-    VideoNotStarted,     // detail: SDL's error
-    NoRealVideoDriver,   // detail: the driver SDL fell back to (offscreen, dummy)
-    DisplayTaken,        // detail: the display's name, quoted
-    // The display went away under a run.
-    XServerGone,
-    CompositorGone,
-    // Opening the output or the dialog window.
-    OutputSizeImpossible,
-    OutputNeedsSize,
-    DisplayLost,
-    DisplayBoundsUnreadable,  // detail: SDL's error
-    OutputWindowNotCreated,   // detail: SDL's error
-    NoModeOfSize,             // detail: "WIDTHxHEIGHT"
-    ModeSwitchRefused,        // detail: SDL's error
-    FullScreenRefused,        // detail: SDL's error
-    RendererNotCreated,       // detail: SDL's error
-    DialogNeedsSize,
-    DialogWindowNotCreated,   // detail: SDL's error
-    // Why the display's own presentation path is not used (SDL's renderer presents instead).
-    XPresentSwitchedOff,
-    NotAnXServer,
-    XWindowUnreadable,
-    XWindowNotXrgb,  // detail: the window's depth, bits per pixel and visual class
-    XPixmapTooSmall,
-    XServerUnreachable,
-    NoPresentExtension,
-    PresentSilent,
-    PresentEventsRefused,
-    NoWaylandSurface,
-    WaylandPoolTooSmall,
-    WaylandBufferTooSmall,
-    SharedMemoryNotMade,    // detail: errno's text
-    SharedMemoryNotMapped,  // detail: errno's text
-    WaylandQueueNotMade,
-    CompositorSilent,
-    NoPresentationFeedback,
-    NoWaylandSharedMemory,
-    NoPresentationClock,
+#define OSTRIVAN_FAILURE_NAME(name, text) name,
+    OSTRIVAN_BACKEND_FAILURES(OSTRIVAN_FAILURE_NAME)
+#undef OSTRIVAN_FAILURE_NAME
 };
 
-// The failure's text, with the detail where the failure has a place for one (SDL's error, the
-// mode's size, errno's text); a failure without such a place leaves the detail out.
+// The failure's text with the detail where the text has a place for one; a failure without such a
+// place leaves the detail out.
 std::string FailureText(BackendFailure failure, std::string_view detail = {});
 
 }  // namespace platform

@@ -11,13 +11,16 @@ namespace {
 // Every failure reads as itself: no two share a text (a copied line in the table would make two
 // failures look alike in a bug report), and the detail lands where the text has room for it.
 TEST(BackendFailure, EachFailureHasItsOwnTextAndItsDetail) {
+    const BackendFailure all[] = {
+#define EVERY_FAILURE(name, text) BackendFailure::name,
+        OSTRIVAN_BACKEND_FAILURES(EVERY_FAILURE)
+#undef EVERY_FAILURE
+    };
     std::set<std::string> seen;
-    const int last = static_cast<int>(BackendFailure::NoPresentationClock);  // the list's last entry
-    for (int i = 0; i <= last; ++i) {
-        const auto failure = static_cast<BackendFailure>(i);
+    for (const BackendFailure failure : all) {
         const std::string text = FailureText(failure, "DETAIL");
         EXPECT_EQ(text.find("{}"), std::string::npos) << text;
-        EXPECT_TRUE(seen.insert(FailureText(failure)).second) << "failure " << i << " repeats: " << text;
+        EXPECT_TRUE(seen.insert(FailureText(failure)).second) << "repeated: " << text;
     }
     const struct {
         BackendFailure failure;
