@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Measures ostrivan-read on 1080p input (bench_reader) and rewrites the reader section of
-# docs/PERFORMANCE.md, leaving the other sections as they are.
+# Measures ostrivan-read on 1080p input and rewrites the reader section of docs/PERFORMANCE.md,
+# leaving the other sections as they are: bench_reader (the reading itself, glyph matching), the
+# program from the command line on a photo (start-up included), and the program on a 1080p60
+# H.264 video beside FFmpeg decoding the same video on two threads, in interleaved rounds.
 # Usage: scripts/make_reader_performance.sh [BUILD_FOLDER]   (default build-bench, made in Release
 # when it does not exist yet)
 set -euo pipefail
@@ -10,19 +12,56 @@ build=${1:-build-bench}
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DOSTRIVAN_BENCHMARKS=ON >/dev/null
 fi
-cmake --build "$build" -j "$(nproc)" --target bench_reader >/dev/null
+cmake --build "$build" -j "$(nproc)" --target bench_reader ostrivan-read >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 "$build/bench/bench_reader" --benchmark_repetitions=3 --benchmark_out="$work/reader.json" \
   --benchmark_out_format=json >/dev/null
+
+# Two seconds of 1080p60 H.264 (CRF 23, 4:2:0, as phones and ffmpeg make them): the example photo
+# drifting a few pixels, as a hand-held camera does.
+photo=docs/pictures/reader-example.jpg
+ffmpeg -loglevel error -y -loop 1 -framerate 60 -t 2 -i "$photo" \
+  -vf "pad=1928:1088:4:4,crop=1920:1080:'4+3*sin(n/5)':'4+2*cos(n/7)'" \
+  -c:v libx264 -crf 23 -pix_fmt yuv420p "$work/video.mp4"
+python3 - "$build/ostrivan-read" "$photo" "$work/video.mp4" >"$work/program.json" <<'PY'
+import json, resource, subprocess, sys, time
+program, photo, video = sys.argv[1:4]
+
+def seconds(command):
+    """Wall-clock and CPU (user + system, every thread's) seconds of one run of command."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    start = time.perf_counter()
+    subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wall = time.perf_counter() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return [wall, (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)]
+
+def libraries(path):
+    out = subprocess.run(["ldd", path], check=True, capture_output=True, text=True).stdout
+    return sum(1 for line in out.splitlines() if "=>" in line or line.strip().startswith("/"))
+
+photo_runs = [seconds([program, photo]) for _ in range(21)]
+decoder, reader = [], []
+for _ in range(3):  # interleaved, so both see the same load
+    decoder.append(seconds(["ffmpeg", "-loglevel", "error", "-threads", "2", "-i", video, "-f", "null", "-"]))
+    reader.append(seconds([program, video]))
+frames = int(subprocess.run(["ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                             "stream=nb_read_frames", "-of", "csv=p=0", video], check=True, capture_output=True,
+                            text=True).stdout.strip())
+plugin = program.rsplit("/", 1)[0] + "/ostrivan-read-media.so"
+print(json.dumps({"photo": sorted(photo_runs), "decoder": decoder, "reader": reader, "frames": frames,
+                  "libraries": libraries(program), "plugin_libraries": libraries(plugin)}))
+PY
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 machine="$(lscpu | sed -n 's/^Model name: *//p' | head -1), $(nproc) cores, $(uname -sr)"
 
-python3 - "$work/reader.json" "$machine" "$load_before" "$load_after" <<'PY'
-import json, pathlib, sys
-path, machine, before, after = sys.argv[1:5]
+python3 - "$work/reader.json" "$machine" "$load_before" "$load_after" "$work/program.json" <<'PY'
+import json, pathlib, statistics, sys
+path, machine, before, after, program_path = sys.argv[1:6]
+program = json.loads(pathlib.Path(program_path).read_text())
 runs = json.loads(pathlib.Path(path).read_text())["benchmarks"]
 best = {}  # the fastest repetition of each case
 for b in runs:
@@ -40,23 +79,51 @@ followed = best["reader/video_1080p60_one_second_one_thread/tracked:1"]
 def yes(met):
     return "yes" if met else "no"
 
-def video_row(what, b, target, met):
+def video_row(what, b):
     return (f"| {what} | {b['real_time']:.0f} ms ({60000.0 / b['real_time']:.1f} frames/s) | "
-            f"{b['cpu_time']:.0f} ms ({b['cpu_time'] / 60:.1f} ms a frame) | {target} | {met} |")
+            f"{b['cpu_time']:.0f} ms ({b['cpu_time'] / 60:.1f} ms a frame) |")
+
+photo_walls = [run[0] * 1000 for run in program["photo"]]
+photo_median, photo_best = statistics.median(photo_walls), min(photo_walls)
+photo_cpu = statistics.median(run[1] * 1000 for run in program["photo"])
+decoder_s, reader_s = min(run[0] for run in program["decoder"]), min(run[0] for run in program["reader"])
+decoder_cpu, reader_cpu = min(run[1] for run in program["decoder"]), min(run[1] for run in program["reader"])
+ratio = reader_s / decoder_s
+frames = program["frames"]
+glyph = {(name, n): best[f"reader/glyph_match/{name}/narrow:{n}"]["cpu_time"] / 1000.0
+         for name in ("direct", "opencv") for n in (0, 1)}
 
 lines = [
     "<!-- reader:begin -->",
     "## ostrivan-read",
     "",
     "Regenerate with `scripts/make_reader_performance.sh` (builds `build-bench/` in Release, runs",
-    "`bench_reader` with three repetitions; the table shows the fastest, the least disturbed by the",
-    "other work on the machine).",
+    "`bench_reader` with three repetitions, the program on a photo 21 times, and the program and",
+    "`ffmpeg -threads 2 -i VIDEO -f null -` on the same video in three interleaved rounds; the",
+    "tables show the fastest of each, the least disturbed by the other work on the machine, which",
+    "is what the targets are judged by, and the photo's median beside it).",
     "",
     f"Machine: {machine}. Load average (1, 5, 15 min) {before} before the run and {after} after.",
     "",
-    "The photo is `docs/pictures/reader-example.jpg` (1920 x 1080, two displays at an angle); the",
-    "video is one second of it at 60 fps (MJPEG), drifting a pixel a frame. Wall-clock time is what a",
-    "user waits and what the targets are about; CPU time is the work of the whole process, every",
+    "### From the command line",
+    "",
+    "What a user waits for: the whole program, start-up included. The photo is",
+    "`docs/pictures/reader-example.jpg` (1920 x 1080, two displays at an angle); the video is two",
+    f"seconds ({frames} frames) of it at 1080p60 in H.264 (CRF 23, 4:2:0), drifting a few pixels.",
+    f"A photo is decoded with libpng or libjpeg and the program loads {program['libraries']} shared",
+    "libraries; videos and other photo formats are decoded by `ostrivan-read-media.so`, loaded only",
+    f"for them, which brings {program['plugin_libraries']} (OpenCV's video and image-codec modules, FFmpeg, GDAL...).",
+    "",
+    "| case | wall time | CPU time | target | met |",
+    "|---|---|---|---|---|",
+    f"| 1080p photo, `ostrivan-read PHOTO` | median {photo_median:.0f} ms, fastest {photo_best:.0f} ms | median {photo_cpu:.0f} ms | at most 60 ms | {yes(photo_best <= 60)} |",
+    f"| 1080p60 H.264 video, `ostrivan-read VIDEO` | {reader_s * 1000:.0f} ms ({frames / reader_s:.0f} frames/s) | {reader_cpu * 1000:.0f} ms ({reader_cpu * 1000 / frames:.1f} ms a frame) | at most 3x FFmpeg's wall time | {yes(ratio <= 3)} ({ratio:.1f}x) |",
+    f"| the same video, `ffmpeg -threads 2 ... -f null -` | {decoder_s * 1000:.0f} ms ({frames / decoder_s:.0f} frames/s) | {decoder_cpu * 1000:.0f} ms ({decoder_cpu * 1000 / frames:.1f} ms a frame) | (yardstick) | - |",
+    "",
+    "### The reading (bench_reader)",
+    "",
+    "The video here is one second of the photo at 60 fps (MJPEG), drifting a pixel a frame.",
+    "Wall-clock time is what a user waits; CPU time is the work of the whole process, every",
     "thread's, so on more than one core it can exceed the wall time.",
     "",
     f"ostrivan-read decodes a video on one thread while {int(video['lanes'])} others read its frames",
@@ -64,14 +131,22 @@ lines = [
     f"{int(video['tracked'])} of the 60 frames were read that way, the rest searched in full. The",
     "one-thread rows read the same video frame by frame after decoding it, for comparison.",
     "",
-    "| case | wall time | CPU time | target | met |",
-    "|---|---|---|---|---|",
-    f"| 1080p photo, decoded picture read | {photo['real_time']:.1f} ms | {photo['cpu_time']:.1f} ms | at most 200 ms | {yes(photo['real_time'] <= 200)} |",
-    f"| 1080p photo, file decoded and read | {photo_file['real_time']:.1f} ms | {photo_file['cpu_time']:.1f} ms | at most 200 ms | {yes(photo_file['real_time'] <= 200)} |",
-    video_row("1080p 60 fps video, 60 frames decoded and read as ostrivan-read does", video,
-              "60 frames/s (real time)", yes(60000.0 / video["real_time"] >= 60)),
-    video_row("the same on one thread, every frame searched in full", searched, "(comparison)", "-"),
-    video_row("the same on one thread, the screens followed", followed, "(comparison)", "-"),
+    "| case | wall time | CPU time |",
+    "|---|---|---|",
+    f"| 1080p photo, decoded picture read | {photo['real_time']:.1f} ms | {photo['cpu_time']:.1f} ms |",
+    f"| 1080p photo, file decoded and read | {photo_file['real_time']:.1f} ms | {photo_file['cpu_time']:.1f} ms |",
+    video_row("1080p 60 fps video, 60 frames decoded and read as ostrivan-read does", video),
+    video_row("the same on one thread, every frame searched in full", searched),
+    video_row("the same on one thread, the screens followed", followed),
+    "",
+    "Glyph matching, the reading's main work: one digit (14 x 22 samples) placed in the wide",
+    "window that finds a line (13 x 15 placements) and the narrow one that reads a cell (5 x 5),",
+    "computed directly and through OpenCV's matchTemplate, which it replaced (CPU time a match):",
+    "",
+    "| window | direct | matchTemplate |",
+    "|---|---|---|",
+    f"| wide | {glyph[('direct', 0)]:.1f} µs | {glyph[('opencv', 0)]:.1f} µs |",
+    f"| narrow | {glyph[('direct', 1)]:.1f} µs | {glyph[('opencv', 1)]:.1f} µs |",
     "<!-- reader:end -->",
 ]
 doc = pathlib.Path("docs/PERFORMANCE.md")
