@@ -1,7 +1,8 @@
-// The direct glyph matching against OpenCV's matchTemplate, which it replaces in the reading:
-// seeded random pictures and glyphs, tiny and odd sizes, glyphs as large as the window, windows
-// reaching past the picture, flat glyphs and flat windows. The scores agree within float
-// rounding, and the placement found is one where OpenCV's score is the best too.
+// The direct glyph matching against the definition computed plainly in double precision, and
+// against OpenCV's matchTemplate, which it replaces in the reading: seeded random pictures and
+// glyphs, tiny and odd sizes, glyphs as large as the window, windows reaching past the picture,
+// flat glyphs and flat windows. The scores agree within float rounding, and the placement found
+// is one the definition scores best too.
 #include <gtest/gtest.h>
 
 #include <opencv2/imgproc.hpp>
@@ -25,8 +26,37 @@ cv::Mat RandomInk(std::mt19937& random, int rows, int cols) {
     return ink;
 }
 
-TEST(TemplateMatch, AgreesWithOpenCVOnSeededRandomWindows) {
+// The definition itself, in double precision, placement by placement: the measure both are
+// held to.
+reader::TemplateMatch ByDefinition(const cv::Mat& picture, const cv::Mat& glyph, const cv::Rect& window) {
+    const cv::Rect clipped = window & cv::Rect(0, 0, picture.cols, picture.rows);
+    if (clipped.width < glyph.cols || clipped.height < glyph.rows) {
+        return {};
+    }
+    cv::Mat g, p;
+    glyph.convertTo(g, CV_64F);
+    picture.convertTo(p, CV_64F);
+    const cv::Mat centredGlyph = g - cv::mean(g)[0];
+    const double glyphNorm = cv::norm(centredGlyph);
+    reader::TemplateMatch best;
+    best.score = -2.0;
+    for (int v = clipped.y; v + glyph.rows <= clipped.y + clipped.height; ++v) {
+        for (int u = clipped.x; u + glyph.cols <= clipped.x + clipped.width; ++u) {
+            const cv::Mat under = p(cv::Rect(u, v, glyph.cols, glyph.rows));
+            const cv::Mat centred = under - cv::mean(under)[0];
+            const double spread = cv::norm(centred) * glyphNorm;
+            const double score = glyphNorm < 1e-7 ? 1.0 : spread < 1e-9 ? 0.0 : centred.dot(centredGlyph) / spread;
+            if (score > best.score) {
+                best = {score, {u, v}};
+            }
+        }
+    }
+    return best;
+}
+
+TEST(TemplateMatch, AgreesWithTheDefinitionAndOpenCVOnSeededRandomWindows) {
     std::mt19937 random(2020);
+    cv::theRNG().state = 2020;
     for (int trial = 0; trial < 3000; ++trial) {
         SCOPED_TRACE(trial);
         const int pictureRows = 1 + static_cast<int>(random() % 60), pictureCols = 1 + static_cast<int>(random() % 60);
@@ -57,12 +87,16 @@ TEST(TemplateMatch, AgreesWithOpenCVOnSeededRandomWindows) {
             EXPECT_EQ(oracle.score, -1.0);
             continue;
         }
-        ASSERT_NEAR(direct.score, oracle.score, 2e-4);
-        // Where the two choose different placements, OpenCV scores the direct one as its best too.
-        if (direct.at != oracle.at) {
-            cv::Mat scores;
-            cv::matchTemplate(picture(cv::Rect(direct.at, glyph.size())), glyph, scores, cv::TM_CCOEFF_NORMED);
-            EXPECT_NEAR(scores.at<float>(0, 0), oracle.score, 2e-4) << direct.at << " vs " << oracle.at;
+        // The direct sums are single-precision over a few hundred products; OpenCV's go through a
+        // single-precision Fourier transform of the whole window and stray further near +-1.
+        const reader::TemplateMatch exact = ByDefinition(picture, glyph, window);
+        ASSERT_NEAR(direct.score, exact.score, 2e-5);
+        ASSERT_NEAR(oracle.score, exact.score, 2e-3);
+        // Where the direct and the definition choose different placements, the definition scores
+        // the direct one as its best too (a tie within rounding).
+        if (direct.at != exact.at) {
+            const reader::TemplateMatch there = ByDefinition(picture, glyph, cv::Rect(direct.at, glyph.size()));
+            EXPECT_NEAR(there.score, exact.score, 2e-5) << direct.at << " vs " << exact.at;
         }
     }
 }
