@@ -9,6 +9,7 @@
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
 #include <png.h>
 
 #include <cstdio>
@@ -238,6 +239,35 @@ TEST_F(PhotoDecoders, DamagedJpegDataGivesNoDecoderLines) {
     ASSERT_TRUE(run.started) << run.error;
     EXPECT_EQ(run.standardError, "");
     EXPECT_NE(run.standardOutput.find("damaged.jpg: "), std::string::npos) << run.standardOutput;
+}
+
+// What a photo's reading loads, as the dynamic loader reports it: never the video and image-codec
+// modules, FFmpeg, SDL or the reader's own video plugin (their loading took most of a photo's
+// time); a video loads the plugin.
+TEST_F(PhotoDecoders, APhotoLoadsNoVideoLibraries) {
+    std::mt19937 random(24);
+    std::vector<uchar> bytes;
+    ASSERT_TRUE(cv::imencode(".jpg", RandomPicture(random, {64, 48}, CV_8UC3), bytes));
+    Write("photo.jpg", bytes);
+    auto loaded = [&](const std::string& file) {
+        ostrivan_test::RunOptions options;
+        options.program = "/usr/bin/env";
+        options.arguments = {"LD_DEBUG=files", OSTRIVAN_READ_BINARY, Path(file)};
+        const ostrivan_test::ProgramRun run = ostrivan_test::RunProgram(options);
+        EXPECT_TRUE(run.started) << run.error;
+        return run.standardError;
+    };
+    const std::string photo = loaded("photo.jpg");
+    ASSERT_NE(photo.find("file=libopencv_core"), std::string::npos) << "no loader report";
+    for (const char* library : {"libopencv_videoio", "libopencv_imgcodecs", "libavformat", "libavcodec", "libSDL2",
+                                "ostrivan-read-media"}) {
+        EXPECT_EQ(photo.find(std::string("file=") + library), std::string::npos) << library;
+    }
+    cv::VideoWriter writer(Path("clip.avi"), cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 30.0, cv::Size(64, 48));
+    ASSERT_TRUE(writer.isOpened());
+    writer.write(RandomPicture(random, {64, 48}, CV_8UC3));
+    writer.release();
+    EXPECT_NE(loaded("clip.avi").find("ostrivan-read-media.so"), std::string::npos);
 }
 
 }  // namespace
