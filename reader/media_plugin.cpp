@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <vector>
 
 namespace reader {
@@ -44,11 +45,13 @@ std::vector<std::string> Candidates() {
 
 Plugin Load() {
     Plugin plugin;
-    std::string tried;
-    for (const std::string& path : Candidates()) {
-        if (access(path.c_str(), R_OK) != 0) {
+    for (const std::string& candidate : Candidates()) {
+        // By its real path, so that messages (and the loader's own reports) name it plainly.
+        char real[PATH_MAX];
+        if (access(candidate.c_str(), R_OK) != 0 || realpath(candidate.c_str(), real) == nullptr) {
             continue;
         }
+        const std::string path(real);
         // Kept loaded for the rest of the run: FFmpeg and OpenCV leave threads and state behind.
         void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (library == nullptr) {

@@ -59,6 +59,16 @@ grep -q "^\.TH OSTRIVAN 1 .*\"Ostrivan ${version#ostrivan }\"" "$prefix/share/ma
 "$program" --help >"$work/help" || fail "--help failed"
 grep -qF "$prefix/share/doc/ostrivan/README.md" "$work/help" || fail "--help does not name the installed README"
 
+# The installed reader reads a video with the video decoder installed beside it, not the build's.
+plugin=$(find "$prefix" -name ostrivan-read-media.so)
+[ -n "$plugin" ] || fail "missing: the reader's video decoder ostrivan-read-media.so"
+ffmpeg -loglevel error -loop 1 -t 0.1 -i "$prefix/share/doc/ostrivan/docs/pictures/reader-example.jpg" \
+    -c:v libx264 -pix_fmt yuv420p "$work/clip.mp4" || fail "ffmpeg could not make a video"
+LD_DEBUG=files "$prefix/bin/ostrivan-read" "$work/clip.mp4" >"$work/clip.txt" 2>"$work/clip.err" ||
+    fail "the installed reader could not read a video: $(grep -v '^ *[0-9]*:' "$work/clip.err")"
+grep -q "clip.mp4#0: left clock" "$work/clip.txt" || fail "the installed reader read: $(head -1 "$work/clip.txt")"
+grep -qF "file=$plugin " "$work/clip.err" || fail "the installed reader did not load $plugin"
+
 # Headless, the installed program draws the very dialog the built one does.
 for who in built installed; do
     if [ "$who" = built ]; then run=$built; else run=$program; fi
