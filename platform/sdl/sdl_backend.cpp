@@ -82,6 +82,7 @@ void SetStartHints() {
     // goes full screen (seen on weston, with SDL's renderer as with our own buffers); without it,
     // SDL uses xdg-shell directly, and the compositor decorates where it offers to.
     SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
+    KeepWindowSurfacesInSoftware();
 }
 
 // Whether a Wayland compositor could be found at all: libwayland looks for it in

@@ -12,9 +12,12 @@ namespace platform::sdl {
 namespace {
 
 // The dialog's window; OpenDialogWindow fills it, CloseDialogWindow empties it. The last picture is
-// kept so an expose or a reset renderer can show it again.
+// kept so an expose or a reset renderer can show it again. Pictures go onto the window's own
+// surface; a renderer is made only where the video driver gives windows no surface of their own
+// (Wayland), as a dialog of a few hundred pixels is not worth loading OpenGL for.
 struct DialogWindow {
     SDL_Window* window = nullptr;
+    bool noSurface = false;  // the window has no surface of its own: the renderer shows the pictures
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     std::vector<std::uint16_t> picture;  // rows without padding
@@ -58,13 +61,21 @@ bool OpenDialogWindow(int width, int height, const char* title, std::string* err
     }
     g_dialog.window = SDL_CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_CENTERED_DISPLAY(0),
                                        SDL_WINDOWPOS_CENTERED_DISPLAY(0), width, height, SDL_WINDOW_SHOWN);
-    if (g_dialog.window == nullptr || !CreateRenderer()) {
+    if (g_dialog.window == nullptr) {
         *error = FailureText(BackendFailure::DialogWindowNotCreated, SDL_GetError());
         CloseDialogWindow();
         return false;
     }
-    SDL_SetRenderDrawColor(g_dialog.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(g_dialog.renderer);
+    if (SDL_GetWindowSurface(g_dialog.window) == nullptr) {
+        g_dialog.noSurface = true;
+        if (!CreateRenderer()) {
+            *error = FailureText(BackendFailure::DialogWindowNotCreated, SDL_GetError());
+            CloseDialogWindow();
+            return false;
+        }
+        SDL_SetRenderDrawColor(g_dialog.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(g_dialog.renderer);
+    }
     SDL_RaiseWindow(g_dialog.window);
     return true;
 }
@@ -95,6 +106,10 @@ std::uint32_t DialogWindowId() { return g_dialog.window != nullptr ? SDL_GetWind
 
 void RedrawDialog() {
     if (g_dialog.window == nullptr || g_dialog.picture.empty()) {
+        return;
+    }
+    if (!g_dialog.noSurface) {
+        ShowOnWindowSurface(g_dialog.window, g_dialog.picture.data(), g_dialog.width, g_dialog.height, g_dialog.width);
         return;
     }
     // After a device reset the renderer is rebuilt here, for the picture kept above.

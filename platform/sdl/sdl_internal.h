@@ -87,6 +87,15 @@ void RedrawDialog();
 // The renderer's device was reset: the dialog builds a new renderer when it next draws.
 void OnDialogRendererReset();
 
+// ---- sdl_window_surface.cpp ----
+
+// Keeps SDL from backing window surfaces with an OpenGL texture (set before SDL starts).
+void KeepWindowSurfacesInSoftware();
+// Puts an R5G6B5 picture (pitch in pixels; null pixels: the last picture again) onto the window's
+// own surface, expanded by bit replication, black where the window is larger, and shows it; false
+// where the window has no such surface (then a renderer must do) or it could not be written.
+bool ShowOnWindowSurface(SDL_Window* window, const std::uint16_t* pixels, int width, int height, int pitch);
+
 // ---- sdl_events.cpp ----
 
 bool PollEvent(InputEvent* event);

@@ -2,7 +2,8 @@
 # The whole program on an X server through the SDL backend: the settings dialog comes up centred,
 # Return starts the test, the clock pattern covers the screen in its exact colours, and Escape, or
 # SIGTERM or SIGHUP, ends the program through its ordinary close path with exit code 0. Focus taken
-# by another window loses the output (the picture stops), and giving it back restores it.
+# by another window loses the output (the picture stops), and giving it back restores it. Neither
+# the dialog nor the output loads OpenGL (with Mesa's software drawing it costs ~80 MB).
 # Usage: program.sh PATH_TO_ostrivan
 . "$(dirname "$0")/e2e_common.sh"
 run_inside_xvfb "$@"
@@ -12,6 +13,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 FAILED=0
 
+# expect_no_gl WHAT: reports OpenGL or LLVM libraries mapped into the program and sets FAILED.
+expect_no_gl() {
+    gl=$(awk '$6 ~ /lib(GL|GLX|EGL|LLVM)|_dri\.so/ {print $6}' "/proc/$pid/maps" 2>/dev/null | sort -u | tr '\n' ' ')
+    [ -z "$gl" ] || { echo "$1 loads OpenGL: $gl"; FAILED=1; }
+}
+
 # start_test LOG: runs the program, checks the dialog, presses Return and waits for the output.
 start_test() {
     OSTRIVAN_PLATFORM=sdl "$program" >"$1" 2>&1 &
@@ -19,6 +26,7 @@ start_test() {
     dialog=$(wait_for_window Ostrivan "$DIALOG_W" "$DIALOG_H" "$pid" 30) || { echo "no settings dialog"; return 1; }
     xdotool getwindowgeometry "$dialog" | grep -q "Position: $(((SCREEN_W - DIALOG_W) / 2)),$(((SCREEN_H - DIALOG_H) / 2)) " ||
         { echo "the dialog is not centred: $(xdotool getwindowgeometry "$dialog" | tr '\n' ' ')"; FAILED=1; }
+    expect_no_gl "the dialog"
     xdotool key Return
     wait_for_window Ostrivan "$SCREEN_W" "$SCREEN_H" "$pid" 30 >/dev/null || { echo "no full-screen output"; return 1; }
     # The first frames: the clock's background over the whole screen.
@@ -31,6 +39,7 @@ if start_test "$work/escape.log"; then
     for xy in "0 0" "1023 0" "512 16" "1023 767"; do
         expect_pixel "$work/clock.rgb" "${xy% *}" "${xy#* }" "0 65 132" "clock background"
     done
+    expect_no_gl "the output"
     xdotool key Escape
 fi
 wait_for_exit "$pid" 20

@@ -1,0 +1,63 @@
+// R5G6B5 pictures onto a window's own surface: SDL's window framebuffer, which
+// on X is an image in shared memory put onto the window, with no renderer in
+// between. A window that only shows pictures drawn elsewhere needs nothing
+// more, and so neither OpenGL nor the LLVM it brings in for software drawing
+// (about 80 MB) is ever loaded.
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+#include "platform/sdl/sdl_internal.h"
+
+namespace platform::sdl {
+
+void KeepWindowSurfacesInSoftware() {
+    // Without this, SDL backs a window's surface with a texture of its best renderer, which on X
+    // is OpenGL: the very load the surface is used to avoid.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
+bool ShowOnWindowSurface(SDL_Window* window, const std::uint16_t* pixels, int width, int height, int pitch) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (surface == nullptr || surface->format == nullptr) {
+        return false;
+    }
+    if (pixels == nullptr) {
+        return SDL_UpdateWindowSurface(window) == 0;  // the surface still holds the last picture
+    }
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+        return false;
+    }
+    const int w = std::clamp(width, 0, surface->w);
+    const int h = std::clamp(height, 0, surface->h);
+    bool shown = true;
+    if (w > 0 && h > 0) {
+        auto* target = static_cast<std::uint8_t*>(surface->pixels);
+        if (surface->format->format == SDL_PIXELFORMAT_RGB888) {
+            // The usual X visual (depth 24 in 32-bit words): expanded straight into the image.
+            ExpandToXrgb(pixels, w, h, pitch, reinterpret_cast<std::uint32_t*>(target), surface->pitch / 4);
+        } else {
+            // Any other visual: our exact expansion first, then SDL only rearranges the channels.
+            std::vector<std::uint32_t> xrgb(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+            ExpandToXrgb(pixels, w, h, pitch, xrgb.data(), w);
+            shown = SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, xrgb.data(), w * 4, surface->format->format,
+                                      target, surface->pitch) == 0;
+        }
+    }
+    if (SDL_MUSTLOCK(surface)) {
+        SDL_UnlockSurface(surface);
+    }
+    // Whatever the picture does not cover (a window larger than it) is black, as a cleared renderer's.
+    const std::uint32_t black = SDL_MapRGB(surface->format, 0, 0, 0);
+    if (w < surface->w) {
+        const SDL_Rect right{w, 0, surface->w - w, surface->h};
+        SDL_FillRect(surface, &right, black);
+    }
+    if (h < surface->h) {
+        const SDL_Rect below{0, h, w, surface->h - h};
+        SDL_FillRect(surface, &below, black);
+    }
+    return shown && SDL_UpdateWindowSurface(window) == 0;
+}
+
+}  // namespace platform::sdl
