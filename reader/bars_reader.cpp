@@ -146,7 +146,7 @@ Finding ReadMovingBars(const ScreenView& view, const cv::Mat& /*overview*/, cons
 
     const RateRead row = ReadRate(view, Ink::DarkOnLight, options, rowLine);
     if (!Confident(row.line, options) || !row.confident || !row.tenths) {
-        return Finding::Refused("digits not clear enough to read (out of focus, too small or blended)");
+        return Finding::Refused("digits not clear enough to read (out of focus, too small, blended or torn)");
     }
     const auto timeMs = ParseTimeCode(row.line.text.substr(6, 12));
     if (!timeMs) {

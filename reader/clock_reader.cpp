@@ -106,7 +106,7 @@ Finding ReadClockDial(const ScreenView& view, const cv::Mat& overview, const Opt
     const LineRead timeLine =
         ReadLine(view, Ink::LightOnDark, {font, {static_cast<double>(CentredLineLeft(cx, 12 * metrics.advance)), static_cast<double>(y0)}, "dd:dd:dd.ddd"});
     if (!Confident(counterLine, options) || !Confident(timeLine, options)) {
-        return Finding::Refused("digits not clear enough to read (out of focus, too small or blended)");
+        return Finding::Refused("digits not clear enough to read (out of focus, too small, blended or torn)");
     }
     const auto timeMs = ParseTimeCode(timeLine.text);
     if (!timeMs) {

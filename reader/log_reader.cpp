@@ -25,9 +25,16 @@ struct LogLayout {
     }
 };
 
-std::optional<unsigned> ReadCounter(const ScreenView& view, const LogLayout& layout, int line, const Options& options) {
+// With `inPlace`, only a counter standing where this screen size puts its line: a grid of a
+// slightly different size still finds and reads the text a little off its rows, but measures
+// the rows' ink across two lines.
+std::optional<unsigned> ReadCounter(const ScreenView& view, const LogLayout& layout, int line, const Options& options,
+                                    bool inPlace = false) {
     const LineRead read = ReadLine(view, Ink::DarkOnLight, {layout.font, layout.LineTopLeft(line), "ddddd"});
     if (!Confident(read, options)) {
+        return std::nullopt;
+    }
+    if (inPlace && (std::abs(read.offset.y) > 0.15 * layout.rowHeight || std::abs(read.offset.x) > 0.3 * layout.advance)) {
         return std::nullopt;
     }
     return static_cast<unsigned>(std::stoul(read.text));
@@ -111,8 +118,8 @@ Finding ReadFrameLog(const ScreenView& view, const Options& options) {
         // line above it counts one less.
         const int last = (below + 59) % 60;
         if (at(last - 1) == LineState::Full) {
-            const auto counter = ReadCounter(view, layout, last, options);
-            const auto before = ReadCounter(view, layout, (last + 59) % 60, options);
+            const auto counter = ReadCounter(view, layout, last, options, true);
+            const auto before = ReadCounter(view, layout, (last + 59) % 60, options, true);
             if (counter && before && (static_cast<unsigned>(last) + 100000u - *counter) % 20u == 0 &&
                 (*before + 1u) % 100000u == *counter) {
                 blended.blendedFirst = counter;
@@ -131,7 +138,7 @@ Finding ReadFrameLog(const ScreenView& view, const Options& options) {
         }
         const auto counter = ReadCounter(view, layout, line, options);
         if (!counter) {
-            return Finding::Refused("log line digits not clear enough to read (out of focus, too small or hidden)");
+            return Finding::Refused("log line digits not clear enough to read (out of focus, too small, hidden or torn)");
         }
         if (newest < 0 || *counter > newestCounter) {
             newest = line;
@@ -170,7 +177,7 @@ Finding ReadFrameLog(const ScreenView& view, const Options& options) {
     const LineRead timeLine =
         ReadLine(view, Ink::DarkOnLight, {layout.font, {topLeft.x + 6 * layout.advance, topLeft.y}, "dd:dd:dd.ddd"});
     if (!Confident(timeLine, options)) {
-        return Finding::Refused("time code not clear enough to read (out of focus, too small or hidden)");
+        return Finding::Refused("time code not clear enough to read (out of focus, too small, hidden or torn)");
     }
     const auto timeMs = ParseTimeCode(timeLine.text);
     if (!timeMs) {

@@ -82,6 +82,12 @@ void CheckAgainstEachOther(std::vector<DisplayReading>* displays) {
             if (a.status != Status::Read || b.status != Status::Read) {
                 continue;
             }
+            // One counter is one frame, drawn with one time code on every display: the same
+            // count with two time codes is a digit misread on one of them.
+            if (*a.counter == *b.counter && *a.timeMs != *b.timeMs) {
+                torn[i] = torn[j] = true;
+                continue;
+            }
             // The period from the rate the displays print; before the first rate is measured
             // there is none to check against.
             const unsigned tenths = std::max(a.fpsTenths.value_or(0), b.fpsTenths.value_or(0));
@@ -100,8 +106,8 @@ void CheckAgainstEachOther(std::vector<DisplayReading>* displays) {
         if (torn[i]) {
             DisplayReading& display = (*displays)[i];
             display.status = Status::Unreadable;
-            display.reason = "counter and time code disagree with the other display's by a frame (a screen torn between "
-                             "two frames)";
+            display.reason = "counter and time code disagree with the other display's (a screen torn between two "
+                             "frames, or a digit misread)";
             display.counter.reset();
             display.timeMs.reset();
             display.fpsTenths.reset();

@@ -22,6 +22,11 @@ struct Options {
     // The least template agreement a digit needs, and the least lead over the second-best digit.
     double minDigitScore = 0.55;
     double minDigitMargin = 0.2;
+    // How much better another digit may explain the part of a cell above or below some row
+    // than the digit read (LineRead::split): whole digits stay near 0.02 in a sharp picture and
+    // below 0.14 on a screen whose corners were found a little off; a tear through the line
+    // that leaves the top of one digit over the bottom of another gives up to 0.5.
+    double maxDigitSplit = 0.15;
 };
 
 struct DisplayReading {

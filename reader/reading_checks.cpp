@@ -6,7 +6,8 @@
 namespace reader {
 
 bool Confident(const LineRead& line, const Options& options) {
-    return line.worstDigit >= options.minDigitScore && line.worstMargin >= options.minDigitMargin;
+    return line.worstDigit >= options.minDigitScore && line.worstMargin >= options.minDigitMargin &&
+           line.split <= options.maxDigitSplit;
 }
 
 std::optional<bool> SeeWarning(const ScreenView& view, const FontSize& font, const cv::Point2d& topLeft, bool reddish) {

@@ -166,6 +166,83 @@ PlacedLine Place(const ScreenView& view, Ink ink, const TextLine& line) {
     return placed;
 }
 
+// Normalised agreement of two float pictures of one size, both means removed, as the glyph
+// matching measures it: 0 where either is flat.
+double Agreement(const cv::Mat& a, const cv::Mat& b) {
+    double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
+    for (int y = 0; y < a.rows; ++y) {
+        const float* pa = a.ptr<float>(y);
+        const float* pb = b.ptr<float>(y);
+        for (int x = 0; x < a.cols; ++x) {
+            sa += pa[x];
+            sb += pb[x];
+            saa += static_cast<double>(pa[x]) * pa[x];
+            sbb += static_cast<double>(pb[x]) * pb[x];
+            sab += static_cast<double>(pa[x]) * pb[x];
+        }
+    }
+    const double n = static_cast<double>(a.total());
+    const double va = saa - sa * sa / n, vb = sbb - sb * sb / n;
+    if (va <= 1e-9 || vb <= 1e-9) {
+        return 0.0;
+    }
+    return (sab - sa * sb / n) / std::sqrt(va * vb);
+}
+
+// A screen torn by scan-out between two frames shows, in each cell its tear crosses, the top of
+// one digit over the bottom of another: as a whole the cell may still resemble a third digit
+// (or the top one) well enough. The digit read must also be the best account of the cell's
+// part above any row and of its part below it. The result is the most that another digit
+// explains one of those parts better than the digit read does, counted only where the parts
+// above and below are best explained by two different digits: near 0 for a whole digit.
+double SplitGain(const cv::Mat& sample, const PlacedLine& placed, int which, cv::Point at, int narrow) {
+    const cv::Mat& own = placed.digits[static_cast<std::size_t>(which)];
+    const TemplateMatch where =
+        BestMatch(sample, own, cv::Rect(at.x - narrow, at.y - narrow, own.cols + 2 * narrow, own.rows + 2 * narrow));
+    const cv::Rect box(where.at, own.size());
+    if (where.score < 0 || (box & cv::Rect(0, 0, sample.cols, sample.rows)) != box) {
+        return 0.0;
+    }
+    const cv::Mat patch = sample(box);
+    const int rows = own.rows;
+    double gain = 0.0;
+    // Parts of a third of the digit and more: thinner ones hold too little of it to tell
+    // digits apart reliably.
+    for (const double share : {0.35, 0.45, 0.55, 0.65}) {
+        const int cut = static_cast<int>(std::lround(share * rows));
+        if (cut < 3 || rows - cut < 3) {
+            continue;
+        }
+        double topOwn = -1.0, bottomOwn = -1.0, topBest = -1.0, bottomBest = -1.0;
+        int topWhich = which, bottomWhich = which;
+        for (int d = 0; d < 10; ++d) {
+            double top = -1.0, bottom = -1.0;
+            for (const auto* set : {&placed.digits, &placed.softDigits}) {
+                const cv::Mat& glyph = (*set)[static_cast<std::size_t>(d)];
+                top = std::max(top, Agreement(patch.rowRange(0, cut), glyph.rowRange(0, cut)));
+                bottom = std::max(bottom, Agreement(patch.rowRange(cut, rows), glyph.rowRange(cut, rows)));
+            }
+            if (d == which) {
+                topOwn = top;
+                bottomOwn = bottom;
+            }
+            if (top > topBest) {
+                topBest = top;
+                topWhich = d;
+            }
+            if (bottom > bottomBest) {
+                bottomBest = bottom;
+                bottomWhich = d;
+            }
+        }
+        if (topWhich == bottomWhich) {
+            continue;
+        }
+        gain = std::max({gain, topBest - topOwn, bottomBest - bottomOwn});
+    }
+    return gain;
+}
+
 }  // namespace
 
 LineRead ReadLine(const ScreenView& view, Ink ink, const TextLine& line) {
@@ -183,6 +260,7 @@ LineRead ReadLine(const ScreenView& view, Ink ink, const TextLine& line) {
     const int cell = placed.cell;
     const int n = static_cast<int>(line.layout.size());
     auto nominal = [&](int i) { return placed.Nominal(i); };
+    read.offset = cv::Point2d(shift.x / scale, shift.y / scale);
 
     // Second pass: every cell at the line's own place, allowing a pixel or two for the
     // perspective's residue.
@@ -236,6 +314,7 @@ LineRead ReadLine(const ScreenView& view, Ink ink, const TextLine& line) {
             }
             read.text[static_cast<std::size_t>(i)] = kDigits[which];
             read.worstDigit = std::min(read.worstDigit, best);
+            read.split = std::max(read.split, SplitGain(sample, placed, which, at, narrow));
             // The lead is judged against what the second best leaves unexplained, so that a sharp
             // picture's small but clear lead counts as much as a soft picture's larger one.
             read.worstMargin = std::min(read.worstMargin, whichSharp != whichSoft

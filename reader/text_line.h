@@ -34,6 +34,12 @@ struct LineRead {
     // Ink in the cell just before and just after the line, against the line's own: near 0 when
     // the line really has the length read, near 1 when it runs on.
     double spill = 1.0;
+    // The most that another digit explains a cell's part above or below some row better than
+    // the digit read, where two different digits explain the two parts best: near 0 for whole
+    // digits, large where a tear between two frames crosses the line.
+    double split = 0.0;
+    // Where the line was found against where it was expected, in screen pixels.
+    cv::Point2d offset;
 };
 
 // Cell height, in samples, at which lines are matched: the glyphs keep their shape and the

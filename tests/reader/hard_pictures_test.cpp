@@ -167,6 +167,13 @@ TEST(HardPictures, MovingBars) {
         {"50/50 blend", 225, BlendWith(226, 0.5), {226}, true},
         {"20/80 blend", 230, BlendWith(231, 0.2), {231}, false},
         {"torn below the text", 220, TearAt(221, 300), {221}, false},
+        // Torn through the text: the digits that change hold the top of one frame's digit over
+        // the bottom of the next one's, and whole they can look like either or like a third
+        // (these three were read as a counter of one frame with the time code of the other, and
+        // as time codes of neither).
+        {"torn through the text, the counter of one frame and time code of the other", 222, TearAt(223, 26), {223}, false},
+        {"torn through the text, a time code of neither frame", 235, TearAt(236, 20), {236}, false},
+        {"torn through the text, with warning", 262, TearAt(263, 23), {263}, false},
         {"red/blue fringes", 220, Fringes(2.0), {}, false},
         {"red/blue fringes, warning", 256, Fringes(2.0), {}, false},
         {"strong vignetting", 230, Vignetting(0.6), {}, false},
