@@ -5,6 +5,9 @@
 // (moiré, lens distortion, vignetting, chromatic aberration, white balance, glare, underexposure,
 // motion blur, torn and blended frames, steep angles, picture sizes), one table row each; with
 // NAME, only the faults whose name holds it.
+// reader_accuracy --videos [CAMERA_FRAMES]: camera videos encoded by FFmpeg's libx264 (30 fps
+// camera of the 60 Hz display with a short and a long shutter, and 240 fps, each at CRF 23 and
+// 35), one clip per pattern and setting, one table row per setting.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +17,12 @@
 
 #include <opencv2/imgcodecs.hpp>
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "reader/read_displays.h"
+#include "tests/reader/camera_video.h"
 #include "tests/reader/scene_set.h"
 
 namespace {
@@ -185,9 +193,80 @@ int Effects(int perCase, std::uint32_t seed, const std::string& only) {
     return wrong == 0 ? 0 : 1;
 }
 
+int Videos(int cameraFrames) {
+    const scene::ClipSetting settings[] = {
+        {"30 fps, shutter 1/500 s, CRF 23", 30.0, 1.0 / 500.0, 0.002, 23},
+        {"30 fps, shutter 1/500 s, CRF 35", 30.0, 1.0 / 500.0, 0.002, 35},
+        {"30 fps, shutter 1/60 s (every exposure across a frame change), CRF 23", 30.0, 1.0 / 60.0, 0.005, 23},
+        {"30 fps, shutter 1/60 s (every exposure across a frame change), CRF 35", 30.0, 1.0 / 60.0, 0.005, 35},
+        {"240 fps, shutter 1/240 s (one exposure in four across a change), CRF 23", 240.0, 1.0 / 240.0, 1.0 / 960.0, 23},
+        {"240 fps, shutter 1/240 s (one exposure in four across a change), CRF 35", 240.0, 1.0 / 240.0, 1.0 / 960.0, 35},
+    };
+    // Each pattern's clip starts where its pattern has settled (the log's ring full).
+    const int firsts[3] = {2, 130, 202};
+    const int span = cameraFrames * 2 + 2;  // display frames a 30 fps clip covers
+    std::vector<int> frames;
+    for (const int first : firsts) {
+        for (int k = 0; k <= span && first + k < scene::kRunFrames; ++k) {
+            frames.push_back(first + k);
+        }
+    }
+    const scene::CapturedRun run = scene::CaptureRun(scene::Layout::Clone, frames);
+    if (!run.error.empty()) {
+        std::fprintf(stderr, "reader_accuracy: %s\n", run.error.c_str());
+        return 1;
+    }
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("ostrivan-reader-videos-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::printf("| clip (1920x1080, H.264 4:2:0) | camera frames | displays exposed within one frame: read exactly | "
+                "across a change: pair named / read as one / refused | wrong |\n");
+    std::printf("|---|---|---|---|---|\n");
+    int wrong = 0;
+    for (const scene::ClipSetting& setting : settings) {
+        int filmed = 0;
+        scene::VideoScore total;
+        for (int pattern = 0; pattern < 3; ++pattern) {
+            const scene::VideoShot shot = scene::PatternShot(
+                pattern, firsts[pattern],
+                std::min(cameraFrames,
+                         static_cast<int>((span / 60.0 - setting.phase - setting.exposure) * setting.cameraFps)),
+                setting);
+            const std::string path = (folder / "clip.mp4").string();
+            const scene::CameraVideo video = scene::FilmVideo(run, shot, path);
+            if (!video.error.empty()) {
+                std::fprintf(stderr, "reader_accuracy: %s\n", video.error.c_str());
+                return 1;
+            }
+            const scene::VideoScore score = scene::ScoreVideo(path, video.exposures, shot.displays.size());
+            filmed += shot.cameraFrames;
+            total.single += score.single;
+            total.exact += score.exact;
+            total.blended += score.blended;
+            total.pairNamed += score.pairNamed;
+            total.blendAsOne += score.blendAsOne;
+            total.wrong += score.wrong;
+            if (std::getenv("READER_ACCURACY_VERBOSE") != nullptr) {
+                for (const std::string& fault : score.faults) {
+                    std::printf("pattern %d: %s\n", pattern, fault.c_str());
+                }
+            }
+        }
+        std::printf("| %s | %d | %d of %d | %d / %d / %d | %d |\n", setting.name, filmed, total.exact, total.single,
+                    total.pairNamed, total.blendAsOne, total.blended - total.pairNamed - total.blendAsOne, total.wrong);
+        std::fflush(stdout);
+        wrong += total.wrong;
+    }
+    std::filesystem::remove_all(folder);
+    return wrong == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--videos") {
+        return Videos(argc > 2 ? std::atoi(argv[2]) : 30);
+    }
     if (argc > 1 && std::string(argv[1]) == "--effects") {
         return Effects(argc > 2 ? std::atoi(argv[2]) : 4, argc > 3 ? static_cast<std::uint32_t>(std::atoi(argv[3])) : 1u,
                        argc > 4 ? argv[4] : "");
