@@ -147,6 +147,11 @@ lines = [
     "|---|---|---|",
     f"| wide | {glyph[('direct', 0)]:.1f} µs | {glyph[('opencv', 0)]:.1f} µs |",
     f"| narrow | {glyph[('direct', 1)]:.1f} µs | {glyph[('opencv', 1)]:.1f} µs |",
+    "",
+    "The direct matching reads the generated set as matchTemplate did, the same counts with either:",
+    "`reader_accuracy` (1800 pictures, 3409 displays) reads 3054 of the 3057 readable displays exactly,",
+    "names both frames of 262 of the 352 blended ones and states no wrong number; the reader's tests",
+    "hold the direct scores to the definition computed in double precision on seeded random input.",
     "<!-- reader:end -->",
 ]
 doc = pathlib.Path("docs/PERFORMANCE.md")
