@@ -139,8 +139,9 @@ Finding ReadAtSize(const cv::Mat& bgr, const std::array<cv::Point2f, 4>& corners
 }
 
 // `readAt`, when given, is the size the same screen was read at in an earlier picture: tried first.
+// With `anyProportions`, the common sizes of other proportions are tried last.
 DisplayReading ReadScreen(const cv::Mat& bgr, const std::array<cv::Point2f, 4>& corners, const Options& options,
-                          const cv::Size& readAt = {}) {
+                          const cv::Size& readAt = {}, bool anyProportions = false) {
     DisplayReading display;
     display.quad = corners;
     std::vector<cv::Size> sizes = CandidateSizes(SeenAspect(bgr, corners));
@@ -148,6 +149,13 @@ DisplayReading ReadScreen(const cv::Mat& bgr, const std::array<cv::Point2f, 4>& 
         std::rotate(sizes.begin(), at, at + 1);
     } else if (readAt.area() > 0) {
         sizes.insert(sizes.begin(), readAt);
+    }
+    if (anyProportions) {
+        for (const cv::Size& size : CommonSizes()) {
+            if (std::find(sizes.begin(), sizes.end(), size) == sizes.end()) {
+                sizes.push_back(size);
+            }
+        }
     }
     const ScreenView whole(bgr, corners, sizes.front());
     const int overviewHeight = 240;
@@ -231,7 +239,8 @@ std::optional<std::vector<DisplayReading>> ReadAsScreens(const cv::Mat& picture,
     for (const auto& layout : WholePictureLayouts(picture.size())) {
         std::vector<DisplayReading> displays;
         for (const auto& corners : layout) {
-            displays.push_back(ReadScreen(picture, corners, options, UprightSize(corners)));
+            // A picture that is one screen may be that screen stretched to other proportions.
+            displays.push_back(ReadScreen(picture, corners, options, UprightSize(corners), layout.size() == 1));
         }
         CheckAgainstEachOther(&displays);
         const auto read = static_cast<std::size_t>(std::count_if(

@@ -61,4 +61,12 @@ std::vector<cv::Size> CandidateSizes(double aspect) {
     return sizes;
 }
 
+std::vector<cv::Size> CommonSizes() {
+    std::vector<cv::Size> sizes;
+    for (const auto& mode : kModes) {
+        sizes.emplace_back(mode[0], mode[1]);
+    }
+    return sizes;
+}
+
 }  // namespace reader

@@ -15,4 +15,9 @@ namespace reader {
 // exactly `aspect`, for a mode outside the list.
 std::vector<cv::Size> CandidateSizes(double aspect);
 
+// The usual display modes of every proportion, the most common first: a picture that is a
+// whole screen stretched to other proportions (a capture scaled to its own output size, a
+// screenshot resized) holds its screen in any of them.
+std::vector<cv::Size> CommonSizes();
+
 }  // namespace reader

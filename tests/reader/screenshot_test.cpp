@@ -1,9 +1,11 @@
 // Pictures that are the screen itself, with no room or bezel around it: a screenshot, the
 // tool's captured frame, a capture card's frame. One screen, or the span layouts' two side by
-// side or stacked, each read in its own pixel grid.
+// side or stacked, each read in its own pixel grid; one screen also when stretched to other
+// proportions.
 #include <gtest/gtest.h>
 
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <string>
 
@@ -25,7 +27,10 @@ cv::Mat Jpeg(const cv::Mat& picture, int quality) {
     return cv::imdecode(bytes, cv::IMREAD_COLOR);
 }
 
-void ExpectScreens(const scene::CapturedRun& run, int frame, const cv::Mat& picture) {
+// `ownSize`: the picture keeps the screen's proportions, so the size it is read at must be the
+// screen's. Stretched, the log and the bars read in the picture's own grid (their rows and
+// fonts follow the screen's height and width) and the dial in its screen's.
+void ExpectScreens(const scene::CapturedRun& run, int frame, const cv::Mat& picture, bool ownSize = true) {
     const auto read = reader::ReadDisplays(picture);
     const std::size_t expected = run.layout == Layout::Clone ? 1 : 2;
     ASSERT_EQ(read.size(), expected);
@@ -37,7 +42,9 @@ void ExpectScreens(const scene::CapturedRun& run, int frame, const cv::Mat& pict
         EXPECT_EQ(d.timeMs, truth.timeMs);
         EXPECT_EQ(d.fpsTenths.value_or(0), truth.fpsTenths);
         EXPECT_EQ(d.warning, truth.warning);
-        EXPECT_EQ(d.screenSize, run.displaySize);
+        if (ownSize) {
+            EXPECT_EQ(d.screenSize, run.displaySize);
+        }
     }
     if (expected == 2) {
         EXPECT_EQ(read[0].position, run.layout == Layout::HorizontalSpan ? "left" : "top");
@@ -60,6 +67,13 @@ TEST(Screenshots, EveryPatternAndLayoutReads) {
             ExpectScreens(run, frame, captured);
             // Saved as a JPEG, as screenshots and capture cards often are.
             ExpectScreens(run, frame, Jpeg(captured, 80));
+            if (c.display == cv::Size(1920, 1080)) {
+                // Stretched to a 4:3 photo's size, as a capture or a resized screenshot can be.
+                cv::Mat stretched;
+                cv::resize(captured, stretched, cv::Size(4000, 3000), 0, 0, cv::INTER_LINEAR);
+                SCOPED_TRACE("stretched to 4000x3000");
+                ExpectScreens(run, frame, Jpeg(stretched, 85), false);
+            }
         }
     }
 }
