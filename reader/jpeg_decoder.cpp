@@ -1,4 +1,5 @@
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 // jpeglib.h needs FILE and size_t declared before it.
 #include <jpeglib.h>
@@ -7,6 +8,7 @@
 
 #include "reader/exif_orientation.h"
 #include "reader/photo_decoders.h"
+#include "reader/picture_check.h"
 
 namespace reader {
 
@@ -52,6 +54,11 @@ bool ReadScanlines(JpegRead& read, std::FILE* file, cv::Mat& picture, bool& cmyk
     jpeg_stdio_src(&info, file);
     jpeg_save_markers(&info, kApp1, 0xFFFF);
     jpeg_read_header(&info, TRUE);
+    // Refused before jpeg_start_decompress, which allocates by the header's size (a progressive
+    // picture's coefficients as well as its rows).
+    if (std::uint64_t{info.image_width} * info.image_height > kMaxPicturePixels) {
+        return false;
+    }
     if (info.num_components == 4) {
         cmyk = true;
         return false;
@@ -89,6 +96,11 @@ DecodeResult DecodeJpeg(const std::string& path, cv::Mat& picture) {
     if (!file) {
         return DecodeResult::Failed;
     }
+    return DecodeJpeg(file.get(), picture);
+}
+
+DecodeResult DecodeJpeg(std::FILE* file, cv::Mat& picture) {
+    picture.release();
     JpegRead read;
     read.info.err = jpeg_std_error(&read.errors);
     read.errors.error_exit = Fail;
@@ -96,7 +108,7 @@ DecodeResult DecodeJpeg(const std::string& path, cv::Mat& picture) {
     read.info.client_data = &read;
     bool cmyk = false;
     int orientation = 1;
-    if (!ReadScanlines(read, file.get(), picture, cmyk, orientation)) {
+    if (!ReadScanlines(read, file, picture, cmyk, orientation)) {
         picture.release();
         return cmyk ? DecodeResult::NotHandled : DecodeResult::Failed;
     }

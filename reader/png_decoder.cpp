@@ -1,11 +1,13 @@
 #include <png.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
 #include "reader/exif_orientation.h"
 #include "reader/photo_decoders.h"
+#include "reader/picture_check.h"
 
 namespace reader {
 
@@ -45,7 +47,7 @@ bool ReadRows(PngRead& read, std::FILE* file, cv::Mat& picture, int& orientation
     const png_uint_32 height = png_get_image_height(png, info);
     const int depth = png_get_bit_depth(png, info);
     const int type = png_get_color_type(png, info);
-    if (width == 0 || height == 0) {
+    if (width == 0 || height == 0 || std::uint64_t{width} * height > kMaxPicturePixels) {
         return false;
     }
     if (depth == 16) {
@@ -95,6 +97,11 @@ DecodeResult DecodePng(const std::string& path, cv::Mat& picture) {
     if (!file) {
         return DecodeResult::Failed;
     }
+    return DecodePng(file.get(), picture);
+}
+
+DecodeResult DecodePng(std::FILE* file, cv::Mat& picture) {
+    picture.release();
     PngRead read;
     read.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Quiet);
     if (read.png == nullptr || (read.info = png_create_info_struct(read.png)) == nullptr ||
@@ -102,7 +109,7 @@ DecodeResult DecodePng(const std::string& path, cv::Mat& picture) {
         return DecodeResult::Failed;
     }
     int orientation = 1;
-    if (!ReadRows(read, file.get(), picture, orientation)) {
+    if (!ReadRows(read, file, picture, orientation)) {
         picture.release();
         return DecodeResult::Failed;
     }
