@@ -4,7 +4,7 @@
 # time, starting from its seed corpus in tests/fuzz/corpus/. Stops at the first
 # failure; the input that caused it is left in build-fuzz/findings/. Keep it as
 # tests/fuzz/crashes/TARGET/NAME, where CTest replays it in every build.
-# Usage: scripts/fuzz.sh [SECONDS_PER_TARGET]   (default 20; under 2 minutes in all, plus the build)
+# Usage: scripts/fuzz.sh [SECONDS_PER_TARGET]   (default 20; about 2 minutes in all, plus the build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,13 +12,16 @@ seconds=${1:-20}
 jobs=$(nproc)
 
 # Each target with the options that bound one input's work: the largest input worth trying, and
-# for the patterns (whole frames up to 8192 pixels a side) the time and memory one case may take.
+# for the patterns (whole frames up to 8192 pixels a side) and the photo decoders (pictures up to the
+# reader's 100-megapixel limit, several copies of one while it is decoded and turned upright) the
+# time and memory one case may take.
 targets=(
   "version_block -max_len=4096"
   "dialog_template -max_len=2048"
   "patterns -max_len=64 -timeout=30 -rss_limit_mb=2048"
   "script -max_len=4096"
   "settings -max_len=1024"
+  "photo_decoders -max_len=8192 -timeout=60 -rss_limit_mb=3072"
 )
 
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

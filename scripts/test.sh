@@ -28,6 +28,6 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 
 # Both suites include the short soak (tests/soak: a few seconds here, about 90 s under the
-# sanitizers). Fuzzing: each of the five fuzz targets for 20 seconds under libFuzzer (clang,
-# sanitizers on), 100 s in all plus the clang build of build-fuzz/ (a few minutes); see scripts/fuzz.sh.
+# sanitizers). Fuzzing: each of the six fuzz targets for 20 seconds under libFuzzer (clang,
+# sanitizers on), 120 s in all plus the clang build of build-fuzz/ (a few minutes); see scripts/fuzz.sh.
 scripts/fuzz.sh 20
