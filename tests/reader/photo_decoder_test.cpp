@@ -11,10 +11,13 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 #include <png.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 
 #include "reader/photo_decoders.h"
@@ -223,6 +226,56 @@ TEST_F(PhotoDecoders, OtherFormatsGoThroughTheGeneralDecoders) {
 
 // Damaged data inside a complete JPEG: the picture still comes back as the general decoder gives
 // it, and the program prints no line of libjpeg's own.
+// A header claiming a picture far over the reader's pixel limit (60000 x 60000, 10 GB as BGR) is
+// refused by the decoders themselves, before anything is allocated for it: the file check ahead
+// of them reads only the first 256 KB, so a JPEG whose frame header comes after large APP blocks
+// reaches the decoder unchecked.
+TEST_F(PhotoDecoders, HeaderOverThePixelLimitIsRefusedBeforeAllocating) {
+    std::mt19937 random(31);
+    std::vector<uchar> png = RandomPng(random, 4, 3, PNG_COLOR_TYPE_RGB, 8, false);
+    const auto putBigEndian32 = [](uchar* at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            at[i] = static_cast<uchar>(value >> (24 - 8 * i));
+        }
+    };
+    putBigEndian32(&png[16], 60000);
+    putBigEndian32(&png[20], 60000);
+    putBigEndian32(&png[29], static_cast<std::uint32_t>(crc32(0, &png[12], 17)));  // IHDR's CRC
+    Write("huge.png", png);
+
+    std::vector<uchar> small;
+    ASSERT_TRUE(cv::imencode(".jpg", RandomPicture(random, {16, 8}, CV_8UC3), small));
+    std::vector<uchar> jpeg(small.begin(), small.begin() + 2);
+    for (int block = 0; block < 5; ++block) {
+        jpeg.insert(jpeg.end(), {0xFF, 0xE2, 0xFF, 0xFF});
+        jpeg.insert(jpeg.end(), 0xFFFF - 2, uchar{0});
+    }
+    jpeg.insert(jpeg.end(), small.begin() + 2, small.end());
+    const uchar frameMarker[] = {0xFF, 0xC0};  // OpenCV writes baseline JPEG
+    const std::size_t frame = static_cast<std::size_t>(
+        std::search(jpeg.begin() + 2, jpeg.end(), std::begin(frameMarker), std::end(frameMarker)) - jpeg.begin());
+    ASSERT_LT(frame, jpeg.size());
+    ASSERT_GT(frame, std::size_t{256 * 1024});
+    for (const std::size_t at : {frame + 5, frame + 7}) {
+        jpeg[at] = 60000 >> 8;
+        jpeg[at + 1] = 60000 & 0xFF;
+    }
+    Write("huge.jpg", jpeg);
+
+    cv::Mat picture;
+    EXPECT_EQ(reader::DecodePng(Path("huge.png"), picture), reader::DecodeResult::Failed);
+    EXPECT_TRUE(picture.empty());
+    EXPECT_EQ(reader::DecodeJpeg(Path("huge.jpg"), picture), reader::DecodeResult::Failed);
+    EXPECT_TRUE(picture.empty());
+    bool given = false;
+    const reader::SourceResult read = reader::ReadPictures(Path("huge.jpg"), [&given](int, bool, const cv::Mat&) {
+        given = true;
+        return true;
+    });
+    EXPECT_NE(read.error, "");
+    EXPECT_FALSE(given);
+}
+
 TEST_F(PhotoDecoders, DamagedJpegDataGivesNoDecoderLines) {
     std::mt19937 random(23);
     std::vector<uchar> bytes;
