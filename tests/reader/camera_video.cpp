@@ -161,6 +161,8 @@ VideoScore ScoreVideo(const std::string& path, const std::vector<ExposureTruth>&
                     ++score.blendAsOne;
                 } else if (isRead) {
                     fault = "blend read as " + std::to_string(*got->counter) + " at " + std::to_string(*got->timeMs) + " ms";
+                } else {
+                    ++score.blendRefused;
                 }
             }
             if (!fault.empty()) {

@@ -61,7 +61,8 @@ std::vector<ExposureTruth> Exposures(const VideoShot& shot);
 struct VideoScore {
     int frames = 0;              // camera frames decoded
     int single = 0, exact = 0;   // displays exposed within one frame, and of those read exactly
-    int blended = 0, pairNamed = 0, blendAsOne = 0;  // displays exposed across a frame change
+    // Displays exposed across a frame change: the pair named, read as one of the two, refused.
+    int blended = 0, pairNamed = 0, blendAsOne = 0, blendRefused = 0;
     int wrong = 0;               // numbers stated that the screen did not show
     std::vector<std::string> faults;  // one line per wrong reading, or the file's error
 };

@@ -245,6 +245,7 @@ int Videos(int cameraFrames) {
             total.blended += score.blended;
             total.pairNamed += score.pairNamed;
             total.blendAsOne += score.blendAsOne;
+            total.blendRefused += score.blendRefused;
             total.wrong += score.wrong;
             if (std::getenv("READER_ACCURACY_VERBOSE") != nullptr) {
                 for (const std::string& fault : score.faults) {
@@ -253,7 +254,7 @@ int Videos(int cameraFrames) {
             }
         }
         std::printf("| %s | %d | %d of %d | %d / %d / %d | %d |\n", setting.name, filmed, total.exact, total.single,
-                    total.pairNamed, total.blendAsOne, total.blended - total.pairNamed - total.blendAsOne, total.wrong);
+                    total.pairNamed, total.blendAsOne, total.blendRefused, total.wrong);
         std::fflush(stdout);
         wrong += total.wrong;
     }
