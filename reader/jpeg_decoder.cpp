@@ -21,6 +21,7 @@ struct FileCloser {
 struct JpegRead {
     jpeg_decompress_struct info{};
     jpeg_error_mgr errors{};
+    jpeg_progress_mgr progress{};
     std::jmp_buf failed{};
     bool made = false;
     ~JpegRead() {
@@ -38,6 +39,18 @@ struct JpegRead {
 // Warnings (damaged data the decoder steps over) are not printed: the picture still comes back.
 void Quiet(j_common_ptr, int) {}
 
+// Every scan of a progressive JPEG passes over the whole picture, and a scan takes a few bytes, so
+// a small file of repeated scans would keep the decoder busy for minutes (110 KB of them on a
+// 100-megapixel header took 30 s, a few megabytes would take hours). Cameras and encoders write
+// about ten scans; a file with more than this many is taken as damaged or hostile.
+constexpr int kMaxScans = 500;
+
+void CountScans(j_common_ptr common) {
+    if (common->is_decompressor && reinterpret_cast<j_decompress_ptr>(common)->input_scan_number > kMaxScans) {
+        Fail(common);
+    }
+}
+
 constexpr int kApp1 = JPEG_APP0 + 1;
 // The EXIF block's TIFF structure starts after "Exif\0\0".
 constexpr unsigned kExifHeader = 6;
@@ -51,6 +64,9 @@ bool ReadScanlines(JpegRead& read, std::FILE* file, cv::Mat& picture, bool& cmyk
     }
     jpeg_create_decompress(&info);
     read.made = true;
+    // Set after jpeg_create_decompress, which clears the structure.
+    read.progress.progress_monitor = CountScans;
+    info.progress = &read.progress;
     jpeg_stdio_src(&info, file);
     jpeg_save_markers(&info, kApp1, 0xFFFF);
     jpeg_read_header(&info, TRUE);

@@ -276,6 +276,37 @@ TEST_F(PhotoDecoders, HeaderOverThePixelLimitIsRefusedBeforeAllocating) {
     EXPECT_FALSE(given);
 }
 
+// A progressive JPEG whose first scan is repeated: each repeat costs a few bytes and a pass over
+// the whole picture, so a file of many is refused, while a few dozen still decode.
+TEST_F(PhotoDecoders, JpegWithTooManyScansIsRefused) {
+    std::mt19937 random(37);
+    std::vector<uchar> jpeg;
+    ASSERT_TRUE(cv::imencode(".jpg", RandomPicture(random, {24, 16}, CV_8UC3), jpeg, {cv::IMWRITE_JPEG_PROGRESSIVE, 1}));
+    // The markers up to the first scan, then the scan (its header and its data, up to the next marker).
+    std::size_t scan = 2;
+    while (!(jpeg[scan] == 0xFF && jpeg[scan + 1] == 0xDA)) {
+        scan += 2 + (std::size_t{jpeg[scan + 2]} << 8 | jpeg[scan + 3]);
+        ASSERT_LT(scan + 4, jpeg.size());
+    }
+    std::size_t scanEnd = scan + 2;
+    while (!(jpeg[scanEnd] == 0xFF && jpeg[scanEnd + 1] != 0x00 && (jpeg[scanEnd + 1] & 0xF8) != 0xD0)) {
+        ++scanEnd;
+    }
+    for (const auto& [repeats, expected] : {std::pair{50, reader::DecodeResult::Decoded}, std::pair{600, reader::DecodeResult::Failed}}) {
+        SCOPED_TRACE(repeats);
+        std::vector<uchar> bytes(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(scan));
+        for (int i = 0; i < repeats; ++i) {
+            bytes.insert(bytes.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(scan),
+                         jpeg.begin() + static_cast<std::ptrdiff_t>(scanEnd));
+        }
+        bytes.insert(bytes.end(), {0xFF, 0xD9});
+        Write("scans.jpg", bytes);
+        cv::Mat picture;
+        EXPECT_EQ(reader::DecodeJpeg(Path("scans.jpg"), picture), expected);
+        EXPECT_EQ(picture.empty(), expected == reader::DecodeResult::Failed);
+    }
+}
+
 TEST_F(PhotoDecoders, DamagedJpegDataGivesNoDecoderLines) {
     std::mt19937 random(23);
     std::vector<uchar> bytes;
