@@ -133,6 +133,7 @@ bool Init(std::string* error) {
     }
     // No display is not a settings error: the backend starts without one and HasDisplay says so,
     // so Direct3DCreate9 fails and message boxes fall back to standard error.
+    IgnoreStrayXErrors();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         g_video.noDisplayReason = FailureText(BackendFailure::VideoNotStarted, SDL_GetError());
         return true;

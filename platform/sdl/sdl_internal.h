@@ -74,6 +74,9 @@ bool WaylandConnectionLost();
 bool ClaimXDisplay(std::string* error);
 // Gives the claim up (at shutdown).
 void ReleaseXDisplay();
+// Makes Xlib's protocol errors that are no fault of the run harmless; the others end it as before.
+// Called before SDL starts, so that SDL, which puts back whatever handler it found, puts back this.
+void IgnoreStrayXErrors();
 
 // ---- sdl_dialog_window.cpp ----
 

@@ -2,6 +2,7 @@
 // whose X server went away. Kept apart from the other files: Xlib's macros (None, Bool, Status)
 // would leak into them.
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 
 #include <cstdlib>
 #include <string>
@@ -26,7 +27,29 @@ Claim g_claim;
 // after it returns; so it never returns: the run is ended here, its log and summary written.
 int OnXConnectionLost(Display*) { EndRunOnLostDisplay(BackendFailure::XServerGone); }
 
+// Xlib's own handler, which prints the error and ends the process with exit code 1.
+XErrorHandler g_xlibErrorHandler = nullptr;
+
+// SDL wakes its event wait by sending an event to one of its windows over a connection of its
+// own; a wakeup still on its way when the window is destroyed comes back as BadWindow, which Xlib
+// delivers as late as SDL closing that connection at exit, and its default handler would turn a
+// clean close into exit code 1. Nothing is lost with that event, so it is passed over; every
+// other error still ends the run as Xlib would.
+int OnXError(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow && error->request_code == X_SendEvent) {
+        return 0;
+    }
+    return g_xlibErrorHandler != nullptr ? g_xlibErrorHandler(display, error) : 0;
+}
+
 }  // namespace
+
+void IgnoreStrayXErrors() {
+    XErrorHandler previous = XSetErrorHandler(OnXError);
+    if (previous != OnXError) {
+        g_xlibErrorHandler = previous;
+    }
+}
 
 bool ClaimXDisplay(std::string* error) {
     ReleaseXDisplay();
