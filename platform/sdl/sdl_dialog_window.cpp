@@ -18,6 +18,7 @@ namespace {
 struct DialogWindow {
     SDL_Window* window = nullptr;
     bool noSurface = false;  // the window has no surface of its own: the renderer shows the pictures
+    bool exposed = false;    // the window has been exposed once (its window manager has mapped it)
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     std::vector<std::uint16_t> picture;  // rows without padding
@@ -122,6 +123,19 @@ void RedrawDialog() {
     }
     SDL_RenderCopy(g_dialog.renderer, g_dialog.texture, nullptr, nullptr);
     SDL_RenderPresent(g_dialog.renderer);
+}
+
+void OnDialogExposed() {
+    if (g_dialog.window != nullptr && !g_dialog.exposed) {
+        // A window manager that takes the window in only after it has been created and shown
+        // (weston's, when the window comes up quickly) can place it at its own corner and let the
+        // earlier request for the focus go. By the first expose it has taken the window in, so the
+        // dialog is centred and raised once more.
+        g_dialog.exposed = true;
+        SDL_SetWindowPosition(g_dialog.window, SDL_WINDOWPOS_CENTERED_DISPLAY(0), SDL_WINDOWPOS_CENTERED_DISPLAY(0));
+        SDL_RaiseWindow(g_dialog.window);
+    }
+    RedrawDialog();
 }
 
 void OnDialogRendererReset() { DestroyRenderer(); }

@@ -164,7 +164,7 @@ bool TranslateWindowEvent(const SDL_WindowEvent& window, InputEvent* event) {
         if (output) {
             ForgetXWindowPicture();  // the next frame is shown whole
         } else {
-            RedrawDialog();
+            OnDialogExposed();
         }
         return false;
     default:

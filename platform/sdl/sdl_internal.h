@@ -85,8 +85,11 @@ void ShowDialogPicture(const std::uint16_t* pixels, int width, int height, int p
 void CloseDialogWindow();
 // The dialog's window id, 0 when no dialog window is open.
 std::uint32_t DialogWindowId();
-// Shows the dialog's last picture again (after an expose or a renderer reset).
+// Shows the dialog's last picture again (after a renderer reset).
 void RedrawDialog();
+// The dialog's window was exposed: its picture is shown again (and the first time, the window is
+// centred and raised again).
+void OnDialogExposed();
 // The renderer's device was reset: the dialog builds a new renderer when it next draws.
 void OnDialogRendererReset();
 
