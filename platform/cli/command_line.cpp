@@ -47,7 +47,7 @@ constexpr char kFooterStart[] =
     "  OSTRIVAN_CAPTURE_FRAMES      which frames to capture, e.g. 0,5,10-20\n"
     "  OSTRIVAN_VIRTUAL_FAIL        injected failures, Name or Name@K\n"
     "  OSTRIVAN_TIMING_LOG          the file --timing-log names\n"
-    "  OSTRIVAN_X_PRESENT=off       on X, present through SDL's renderer instead of X Present\n"
+    "  OSTRIVAN_X_PRESENT=off       on X, present onto the window, paced by a timer, not by X Present\n"
     "  OSTRIVAN_DEBUG=1             on a real display, show the debug lines (processor masks)\n"
     "\n";
 

@@ -1,9 +1,10 @@
 // The full-screen output: taking over the screen at a mode's size, presenting
 // frames paced by the retrace, and the loss and recovery of the output.
 //
-// Sections: placement (which way a size takes over the screen), the renderer
-// and its retrace, presenting and pacing, the X Present path, loss and
-// recovery, presenting through SDL's renderer, open and close.
+// Sections: placement (which way a size takes over the screen), the window
+// surface or renderer and its retrace, presenting and pacing, the X Present
+// path, loss and recovery, presenting through the window surface or SDL's
+// renderer, open and close.
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -35,6 +36,7 @@ enum class Placement { Desktop, ModeSwitch, Span };
 // The full-screen output; OpenOutput fills it, CloseOutput empties it.
 struct Output {
     SDL_Window* window = nullptr;
+    bool surface = false;           // frames go onto the window's own surface, paced by our timer
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     DisplayMode mode{};
@@ -171,7 +173,30 @@ bool RendererWaitsForRetrace(SDL_Renderer* renderer) {
     return true;
 }
 
+// Where neither X Present nor Wayland feedback can be used, frames go onto the window's own
+// surface (on X, shared-memory images put onto the window), paced by our timer. SDL's renderer
+// could wait for a real retrace only through OpenGL, which on a machine without a GPU driver draws
+// in software through LLVM at many times the CPU and about 80 MB more memory, and says no more than
+// our timer about when a frame was shown. The renderer is kept for drivers that give windows no
+// surface of their own (Wayland).
+bool StartWindowSurface() {
+    if (SDL_GetWindowSurface(g_output.window) == nullptr) {
+        return false;
+    }
+    g_output.surface = true;
+    g_output.waitsForRetrace = false;
+    g_grid = StartRetraceGrid(MonotonicNs(), g_output.refreshHz);
+    g_output.measuredFrames = 0;
+    SDL_Surface* surface = SDL_GetWindowSurface(g_output.window);
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    SDL_UpdateWindowSurface(g_output.window);
+    return true;
+}
+
 bool CreateRenderer(std::string* error) {
+    if (StartWindowSurface()) {
+        return true;
+    }
     SDL_Renderer* renderer =
         SDL_CreateRenderer(g_output.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (renderer == nullptr) {
@@ -195,6 +220,7 @@ bool CreateRenderer(std::string* error) {
 }
 
 void DestroyRenderer() {
+    g_output.surface = false;  // the window's surface goes with the window, or is made anew
     if (g_output.texture != nullptr) {
         SDL_DestroyTexture(g_output.texture);
         g_output.texture = nullptr;
@@ -378,7 +404,8 @@ void AnnouncePath(const std::string& fallbackReason) {
                      XPresentOnXwayland() ? "Xwayland's refresh; its times are Xwayland's estimates, not the display's"
                                           : "the display's refresh");
     } else {
-        std::fprintf(stderr, "ostrivan: presenting through SDL's renderer (%s): %s is not used: %s\n",
+        std::fprintf(stderr, "ostrivan: presenting through %s (%s): %s is not used: %s\n",
+                     g_output.surface ? "the window's own surface" : "SDL's renderer",
                      g_output.waitsForRetrace ? "renderer vsync" : "paced by a timer",
                      OnWayland() ? "Wayland presentation feedback" : "X Present", fallbackReason.c_str());
     }
@@ -395,10 +422,27 @@ bool CanTakeBack() {
            placement == g_output.placement;
 }
 
-// ---- Presenting through SDL's renderer ----
+// ---- Presenting through the window surface or SDL's renderer ----
+
+// Shows one frame on the window's surface and waits our timer's retrace; false when the output is
+// lost.
+bool PresentOnSurface(const std::uint16_t* pixels, int width, int height, int pitch) {
+    if (Minimised()) {
+        g_output.lost = true;
+    }
+    if (!g_output.lost && !ShowOnWindowSurface(g_output.window, pixels, width, height, pitch)) {
+        // A surface that cannot take a frame is as good as a reset device: Reset makes it anew.
+        g_output.lost = true;
+    }
+    WaitOneSimulatedRetrace();
+    return !g_output.lost;
+}
 
 // Shows one frame through SDL's renderer; false when the output is lost.
 bool PresentThroughRenderer(const std::uint16_t* pixels, int width, int height, int pitch) {
+    if (g_output.window != nullptr && g_output.surface) {
+        return PresentOnSurface(pixels, width, height, pitch);
+    }
     if (g_output.window == nullptr || g_output.renderer == nullptr) {
         WaitOneSimulatedRetrace();
         return false;
@@ -586,12 +630,17 @@ std::string DescribeOutput() {
                std::to_string(PacingRefreshHz(g_output.refreshHz)) + " Hz" +
                (g_measuredPeriodUs > 0 ? " (measured " + std::to_string(std::lround(g_measuredPeriodUs)) + " us)" : "");
     }
+    const char* placements[] = {"desktop", "mode switch", "span"};
+    if (g_output.surface) {
+        return std::string("window surface, ") + placements[static_cast<int>(g_output.placement)] +
+               ", paces itself at " + std::to_string(PacingRefreshHz(g_output.refreshHz)) + " Hz" +
+               (g_output.refreshHz == 0 ? " (rate unknown)" : "");
+    }
     if (g_output.renderer == nullptr) {
         return "no output";
     }
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(g_output.renderer, &info);
-    const char* placements[] = {"desktop", "mode switch", "span"};
     return std::string("renderer ") + (info.name != nullptr ? info.name : "?") + ", " +
            placements[static_cast<int>(g_output.placement)] + ", " +
            (g_output.waitsForRetrace ? "waits for the retrace" : "paces itself") + " at " +

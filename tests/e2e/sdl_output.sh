@@ -1,7 +1,8 @@
 #!/bin/sh
 # The SDL backend on an X server: the output covers the screen with the exact colours sent (bit
 # replication, full green stays 255), frames never come faster than the mode's refresh (a busy
-# machine may make them late, which only the benchmarks measure), Escape arrives as a key.
+# machine may make them late, which only the benchmarks measure), Escape arrives as a key; through
+# X Present and through the window surface used without it.
 # Usage: sdl_output.sh PATH_TO_sdl_output_check
 . "$(dirname "$0")/e2e_common.sh"
 run_inside_xvfb "$@"
@@ -11,23 +12,26 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 FAILED=0
 
-OSTRIVAN_PLATFORM=sdl "$check" >"$work/out" 2>&1 &
-pid=$!
-if ! wait_for_line "$work/out" ready "$pid" 60; then
+# Both ways frames reach an X screen: X Present, and the window's own surface it falls back to.
+for path in on off; do
+    OSTRIVAN_PLATFORM=sdl OSTRIVAN_X_PRESENT=$path "$check" >"$work/out" 2>&1 &
+    pid=$!
+    if ! wait_for_line "$work/out" ready "$pid" 60; then
+        cat "$work/out"
+        echo "X Present $path: the check program did not get ready"
+        kill "$pid" 2>/dev/null
+        exit 1
+    fi
+    take_screenshot "$work/shot.rgb" || FAILED=1
+    expect_pixel "$work/shot.rgb" 5 5 "255 0 0" "X Present $path: red corner"
+    expect_pixel "$work/shot.rgb" 300 400 "0 255 0" "X Present $path: full green"
+    expect_pixel "$work/shot.rgb" 700 100 "255 255 255" "X Present $path: white"
+    expect_pixel "$work/shot.rgb" 1000 760 "0 65 132" "X Present $path: dark blue"
+    xdotool key Escape
+    wait "$pid"
+    status=$?
     cat "$work/out"
-    echo "the check program did not get ready"
-    kill "$pid" 2>/dev/null
-    exit 1
-fi
-take_screenshot "$work/shot.rgb" || FAILED=1
-expect_pixel "$work/shot.rgb" 5 5 "255 0 0" "red corner"
-expect_pixel "$work/shot.rgb" 300 400 "0 255 0" "full green"
-expect_pixel "$work/shot.rgb" 700 100 "255 255 255" "white"
-expect_pixel "$work/shot.rgb" 1000 760 "0 65 132" "dark blue"
-xdotool key Escape
-wait "$pid"
-status=$?
-cat "$work/out"
-[ "$status" -eq 0 ] || { echo "the check program ended with $status"; FAILED=1; }
-grep -q "^event KeyDown target=output vk=27 alt=0$" "$work/out" || { echo "no Escape on the output"; FAILED=1; }
+    [ "$status" -eq 0 ] || { echo "X Present $path: the check program ended with $status"; FAILED=1; }
+    grep -q "^event KeyDown target=output vk=27 alt=0$" "$work/out" || { echo "X Present $path: no Escape on the output"; FAILED=1; }
+done
 exit "$FAILED"

@@ -6,7 +6,8 @@
 #     the tool's own rate reads 60.0.
 #  2. The program stopped (SIGSTOP) for 300 ms: the next frame is marked with the refreshes it
 #     missed, and the summary line on standard output says the same.
-#  3. OSTRIVAN_X_PRESENT=off: SDL's renderer presents, the log has no refresh counts.
+#  3. OSTRIVAN_X_PRESENT=off: the window's own surface shows the frames, paced by the program's
+#     timer (it cannot wait for a retrace, and the log says so), the log has no refresh counts.
 # The log's truth is checked exactly: refresh counts always advance, each frame's missed column is
 # the refreshes its count skipped, the summary matches the log, the tool's rate is the rate the
 # server showed the frames at (60.0 when no refresh was missed). How many refreshes the program
@@ -117,10 +118,12 @@ grep -q "worst gap [0-9]* us ($((worst + 1)) refreshes) before frame $frame; pat
     fail stall "the summary's worst gap is not the stalled frame $frame"
 check_summary stall
 
-# 3. The fallback: SDL's renderer, no refresh counts, the run still works.
+# 3. The fallback: the window's own surface and the program's timer, no refresh counts, the run
+# still works.
 run_logged fallback 60 "" OSTRIVAN_X_PRESENT=off || fail fallback "exit status $?"
-grep -Eq "^# path: (timer|renderer vsync) \(the program's own clock" "$work/fallback.csv" || fail fallback "not presented through the renderer"
-grep -q "X Present is not used: OSTRIVAN_X_PRESENT=off" "$work/fallback.err" || fail fallback "the fallback is not named"
+grep -q "^# path: timer (the program's own clock" "$work/fallback.csv" || fail fallback "not labelled as paced by the timer"
+grep -q "through the window's own surface (paced by a timer): X Present is not used: OSTRIVAN_X_PRESENT=off" \
+    "$work/fallback.err" || fail fallback "the fallback is not named"
 report=$(awk -f "$check" "$work/fallback.csv") || fail fallback "$report"
 echo "fallback: $report"
 [ "$(field "$report" frames)" -ge 60 ] && [ "$(field "$report" steps)" = 0 ] ||
