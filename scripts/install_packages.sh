@@ -28,6 +28,8 @@ packages=(
   # an X server whose modes really switch, with two heads side by side (the dummy driver), and
   # xrandr to read and set them
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
+  # peak memory and CPU of whole runs (scripts/measure_memory.sh), and finding its child process
+  time procps
   # benchmark peer
   libcairo2-dev
 )
