@@ -1,9 +1,9 @@
 // What presentation timing adds to a frame: the timing log's work per frame
 // (with the log on and off), and one 1024 x 768 frame handed to the display
-// through X Present and through SDL's renderer. The display cases need an X
-// server (scripts/make_timing_performance.sh starts Xvfb) and are skipped
-// without one. Presents wait for the refresh, so the figures that count are CPU
-// times: the work on the tool's thread, not the wait.
+// through X Present and through the fallback (the window's own surface). The
+// display cases need an X server (scripts/make_timing_performance.sh starts
+// Xvfb) and are skipped without one. Presents wait for the refresh, so the
+// figures that count are CPU times: the work on the tool's thread, not the wait.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -81,7 +81,7 @@ void BM_TimingPerFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_TimingPerFrame)->Arg(0)->Arg(1);
 
-// One frame presented on the X display: range 1 through X Present, 0 through SDL's renderer.
+// One frame presented on the X display: range 1 through X Present, 0 through the fallback.
 void BM_PresentFrame(benchmark::State& state) {
     const bool xPresent = state.range(0) != 0;
     setenv("OSTRIVAN_X_PRESENT", xPresent ? "on" : "off", 1);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Measures what presentation timing adds to a frame (the timing log's work, and a frame through X
-# Present beside SDL's renderer, on Xvfb) and rewrites the "timing" section of docs/PERFORMANCE.md
+# Present beside the fallback that puts it onto the window's own surface, on Xvfb) and rewrites the "timing" section of docs/PERFORMANCE.md
 # (only that section; the others stay as they are).
 # Usage: scripts/make_timing_performance.sh [build-folder]   (default build-bench, a Release build)
 set -euo pipefail
@@ -58,14 +58,15 @@ lines = [
     f"| one log line formatted and buffered (`TimingLog::Add`) | {us('BM_TimingLogRow')} us | |",
     f"| the timing calls of one frame, log off | {us('BM_TimingPerFrame/0')} us | |",
     f"| the timing calls of one frame, log on | {us('BM_TimingPerFrame/1')} us | |",
-    f"| a 1024x768 frame through SDL's renderer ({label.get(renderer, 'n/a')}) | {us(renderer, 1)} us | {real.get(renderer, 0):.0f} us |",
+    f"| a 1024x768 frame through the fallback ({label.get(renderer, 'n/a')}) | {us(renderer, 1)} us | {real.get(renderer, 0):.0f} us |",
     f"| a 1024x768 frame through X Present ({label.get(present, 'n/a')}) | {us(present, 1)} us | {real.get(present, 0):.0f} us |",
     "",
 ]
 if renderer in best and present in best:
-    lines.append(f"A frame through X Present takes {best[present]:.1f} us of the tool's CPU, through SDL's renderer "
-                 f"{best[renderer]:.1f} us ({best[present] / best[renderer]:.2f}x). Both are paced to the refresh, so "
-                 "the wall time per frame is one refresh period plus the refreshes a busy machine misses.")
+    lines.append(f"A frame through X Present takes {best[present]:.1f} us of the tool's CPU, through the fallback "
+                 f"{best[renderer]:.1f} us ({best[present] / best[renderer]:.2f}x). X Present is paced by the refresh "
+                 "and the fallback by the program's own clock at the refresh rate, so the wall time per frame is one "
+                 "period plus the refreshes a busy machine misses.")
     lines.append("")
 if "BM_TimingPerFrame/1" in best and "BM_TimingPerFrame/0" in best:
     added = best["BM_TimingPerFrame/1"] - best["BM_TimingPerFrame/0"]
