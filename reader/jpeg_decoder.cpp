@@ -4,7 +4,6 @@
 // jpeglib.h needs FILE and size_t declared before it.
 #include <jpeglib.h>
 
-#include <memory>
 
 #include "reader/exif_orientation.h"
 #include "reader/photo_decoders.h"
@@ -13,10 +12,6 @@
 namespace reader {
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 struct JpegRead {
     jpeg_decompress_struct info{};
@@ -105,15 +100,6 @@ bool ReadScanlines(JpegRead& read, std::FILE* file, cv::Mat& picture, bool& cmyk
 }
 
 }  // namespace
-
-DecodeResult DecodeJpeg(const std::string& path, cv::Mat& picture) {
-    picture.release();
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
-        return DecodeResult::Failed;
-    }
-    return DecodeJpeg(file.get(), picture);
-}
 
 DecodeResult DecodeJpeg(std::FILE* file, cv::Mat& picture) {
     picture.release();

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 #include "reader/exif_orientation.h"
@@ -12,10 +11,6 @@
 namespace reader {
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 void Quiet(png_structp, png_const_charp) {}
 
@@ -90,15 +85,6 @@ bool ReadRows(PngRead& read, std::FILE* file, cv::Mat& picture, int& orientation
 }
 
 }  // namespace
-
-DecodeResult DecodePng(const std::string& path, cv::Mat& picture) {
-    picture.release();
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
-        return DecodeResult::Failed;
-    }
-    return DecodePng(file.get(), picture);
-}
 
 DecodeResult DecodePng(std::FILE* file, cv::Mat& picture) {
     picture.release();
