@@ -189,6 +189,18 @@ double Agreement(const cv::Mat& a, const cv::Mat& b) {
     return (sab - sa * sb / n) / std::sqrt(va * vb);
 }
 
+// The digit that scores highest so far, and its score: the first of equal scores keeps the lead.
+struct Leader {
+    double score = -1.0;
+    int which = 0;
+    void Offer(double candidate, int digit) {
+        if (candidate > score) {
+            score = candidate;
+            which = digit;
+        }
+    }
+};
+
 // A screen torn by scan-out between two frames shows, in each cell its tear crosses, the top of
 // one digit over the bottom of another: as a whole the cell may still resemble a third digit
 // (or the top one) well enough. The digit read must also be the best account of the cell's
@@ -213,8 +225,8 @@ double SplitGain(const cv::Mat& sample, const PlacedLine& placed, int which, cv:
         if (cut < 3 || rows - cut < 3) {
             continue;
         }
-        double topOwn = -1.0, bottomOwn = -1.0, topBest = -1.0, bottomBest = -1.0;
-        int topWhich = which, bottomWhich = which;
+        double topOwn = -1.0, bottomOwn = -1.0;
+        Leader topBest{-1.0, which}, bottomBest{-1.0, which};
         for (int d = 0; d < 10; ++d) {
             double top = -1.0, bottom = -1.0;
             for (const auto* set : {&placed.digits, &placed.softDigits}) {
@@ -226,19 +238,13 @@ double SplitGain(const cv::Mat& sample, const PlacedLine& placed, int which, cv:
                 topOwn = top;
                 bottomOwn = bottom;
             }
-            if (top > topBest) {
-                topBest = top;
-                topWhich = d;
-            }
-            if (bottom > bottomBest) {
-                bottomBest = bottom;
-                bottomWhich = d;
-            }
+            topBest.Offer(top, d);
+            bottomBest.Offer(bottom, d);
         }
-        if (topWhich == bottomWhich) {
+        if (topBest.which == bottomBest.which) {
             continue;
         }
-        gain = std::max({gain, topBest - topOwn, bottomBest - bottomOwn});
+        gain = std::max({gain, topBest.score - topOwn, bottomBest.score - bottomOwn});
     }
     return gain;
 }
@@ -290,19 +296,12 @@ LineRead ReadLine(const ScreenView& view, Ink ink, const TextLine& line) {
             // The digit is told twice: by the sharp glyphs and by the soft ones. Each is a fair
             // account of the cell on its own, so a cell the two name differently (a codec's ghost
             // of the last frame's digit, two digits torn together) is no digit at all.
-            double bestSharp = -1.0, bestSoft = -1.0;
-            int whichSharp = 0, whichSoft = 0;
+            Leader bestSharp, bestSoft;
             for (int d = 0; d < 10; ++d) {
                 const double sharp = window.Best(digits[static_cast<std::size_t>(d)]).score;
                 const double soft = window.Best(placed.softDigits[static_cast<std::size_t>(d)]).score;
-                if (sharp > bestSharp) {
-                    bestSharp = sharp;
-                    whichSharp = d;
-                }
-                if (soft > bestSoft) {
-                    bestSoft = soft;
-                    whichSoft = d;
-                }
+                bestSharp.Offer(sharp, d);
+                bestSoft.Offer(soft, d);
                 const double s = std::max(sharp, soft);
                 if (s > best) {
                     second = best;
@@ -317,7 +316,7 @@ LineRead ReadLine(const ScreenView& view, Ink ink, const TextLine& line) {
             read.split = std::max(read.split, SplitGain(sample, placed, which, at, narrow));
             // The lead is judged against what the second best leaves unexplained, so that a sharp
             // picture's small but clear lead counts as much as a soft picture's larger one.
-            read.worstMargin = std::min(read.worstMargin, whichSharp != whichSoft
+            read.worstMargin = std::min(read.worstMargin, bestSharp.which != bestSoft.which
                                                               ? 0.0
                                                               : (best - second) / std::max(1e-3, 1.0 - second));
         } else {
