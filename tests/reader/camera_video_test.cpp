@@ -5,18 +5,15 @@
 // is ever a number the screens did not show.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/reader/camera_video.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 
 // The clips below film 12 camera frames per pattern: the clock from frame 30, the log from
 // 150 ("Warning" over it from 161 on), the bars from 220 ("Warning" from 251 on).
@@ -41,12 +38,11 @@ const scene::CapturedRun& VideoRun() {
 void FilmAndRead(const scene::ClipSetting& setting, double leastExact) {
     const scene::CapturedRun& run = VideoRun();
     ASSERT_TRUE(run.error.empty()) << run.error;
-    const fs::path folder = fs::temp_directory_path() / ("ostrivan-video-test-" + std::to_string(::getpid()));
-    fs::create_directories(folder);
+    const test_support::TempFolder folder("ostrivan-video-test");
     for (int pattern = 0; pattern < 3; ++pattern) {
         SCOPED_TRACE(std::string(setting.name) + ", pattern " + std::to_string(pattern));
         const scene::VideoShot shot = scene::PatternShot(pattern, kFirsts[pattern], kCameraFrames, setting);
-        const std::string path = (folder / "clip.mp4").string();
+        const std::string path = folder.Path("clip.mp4");
         const scene::CameraVideo video = scene::FilmVideo(run, shot, path);
         ASSERT_TRUE(video.error.empty()) << video.error;
         const scene::VideoScore score = scene::ScoreVideo(path, video.exposures, shot.displays.size());
@@ -58,7 +54,6 @@ void FilmAndRead(const scene::ClipSetting& setting, double leastExact) {
             ADD_FAILURE() << fault;
         }
     }
-    fs::remove_all(folder);
 }
 
 TEST(CameraVideos, ThirtyFpsShortShutterCrf23) {

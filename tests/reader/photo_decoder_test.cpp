@@ -15,8 +15,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <random>
 
@@ -24,24 +22,12 @@
 #include "reader/picture_source.h"
 #include "tests/reader/scene_maker.h"
 #include "tests/support/run_program.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-class PhotoDecoders : public testing::Test {
+class PhotoDecoders : public test_support::TempFolderTest {
 protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("ostrivan-decoder-test-" + std::to_string(::getpid()));
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-    std::string Path(const std::string& name) const { return (folder_ / name).string(); }
-    void Write(const std::string& name, const std::vector<uchar>& bytes) const {
-        std::ofstream(Path(name), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                          static_cast<std::streamsize>(bytes.size()));
-    }
-
     // Expects the reader's decoder to give exactly what cv::imread gives for the file.
     void ExpectSameAsOracle(const std::string& name, bool png) const {
         SCOPED_TRACE(name);
@@ -54,9 +40,6 @@ protected:
         ASSERT_EQ(decoded.size(), oracle.size());
         EXPECT_EQ(cv::norm(decoded, oracle, cv::NORM_INF), 0.0);
     }
-
-private:
-    fs::path folder_;
 };
 
 cv::Mat RandomPicture(std::mt19937& random, cv::Size size, int type) {

@@ -14,6 +14,7 @@
 #include "reader/read_files.h"
 #include "tests/reader/captured_runs.h"
 #include "tests/reader/scene_maker.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -30,15 +31,8 @@ std::string Record(const std::vector<reader::DisplayReading>& displays) {
     return out.str();
 }
 
-class ReadingVideos : public testing::Test {
+class ReadingVideos : public test_support::TempFolderTest {
 protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("ostrivan-pipeline-test-" + std::to_string(::getpid()));
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-    std::string Path(const std::string& name) const { return (folder_ / name).string(); }
-
     static std::vector<std::string> ReadAlone(const std::string& path) {
         std::vector<std::string> records;
         reader::ReadPictures(path, [&](int, bool, const cv::Mat& picture) {
@@ -47,9 +41,6 @@ protected:
         });
         return records;
     }
-
-private:
-    fs::path folder_;
 };
 
 constexpr int kFirst = 40;  // the left display's first frame: the clock, with a rate

@@ -15,30 +15,19 @@
 
 #include "reader/picture_source.h"
 #include "tests/support/run_program.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class SourceFiles : public testing::Test {
+class SourceFiles : public test_support::TempFolderTest {
 protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("ostrivan-read-test-" + std::to_string(::getpid()));
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-    std::string Path(const std::string& name) const { return (folder_ / name).string(); }
-    void Write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(Path(name), std::ios::binary) << bytes;
-    }
     std::string PngBytes() const {
         std::vector<uchar> bytes;
         cv::imencode(".png", cv::Mat(40, 60, CV_8UC3, cv::Scalar(10, 200, 30)), bytes);
         return std::string(bytes.begin(), bytes.end());
     }
-
-private:
-    fs::path folder_;
 };
 
 TEST_F(SourceFiles, BadFilesAreRefusedWithTheReason) {
