@@ -213,7 +213,6 @@ HWND GetFocus();
 
 // The thread's message queue
 BOOL PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags);
-BOOL GetMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax);
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageA(const MSG* msg);
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -254,15 +253,11 @@ LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM wParam, LP
 BOOL SetDlgItemTextA(HWND dialog, int id, LPCSTR text);
 UINT IsDlgButtonChecked(HWND dialog, int id);
 BOOL CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId);
-BOOL CheckDlgButton(HWND dialog, int id, UINT check);
 
 // Window data and placement
 #define GWLP_ID (-12)
 #define GWL_STYLE (-16)
-#define GWLP_USERDATA (-21)
 LONG_PTR GetWindowLongPtrA(HWND window, int index);
-LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value);
 // Child windows: position relative to the parent's client area; top-level: screen position.
 BOOL GetWindowRect(HWND window, RECT* rect);
-BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);

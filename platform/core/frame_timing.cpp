@@ -92,8 +92,6 @@ bool Finish() {
     return WriteStandardOutput(s.log->SummaryLine() + "\n", "the timing summary") && intact;
 }
 
-bool Enabled() { return State().enabled; }
-
 void NoteClockRead(std::uint32_t ms, std::uint64_t us) {
     TimingState& s = State();
     s.earlierReadMs = s.lastReadMs;

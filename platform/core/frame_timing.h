@@ -18,7 +18,6 @@ bool StartFromEnvironment(std::string* error);
 // log itself went to standard output; nothing when no output was ever opened). Returns false when
 // the log lost its tail or the summary could not be written.
 bool Finish();
-bool Enabled();
 
 // The clock: the tool read timeGetTime, which gave `ms`, at `us` on the backend's clock.
 void NoteClockRead(std::uint32_t ms, std::uint64_t us);

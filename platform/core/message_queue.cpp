@@ -257,16 +257,6 @@ BOOL PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT re
     return FALSE;
 }
 
-BOOL GetMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax) {
-    if (msg == nullptr) {
-        return -1;
-    }
-    while (!PeekMessageA(msg, window, filterMin, filterMax, PM_REMOVE)) {
-        WaitForInputOrTimer();
-    }
-    return msg->message == WM_QUIT ? FALSE : TRUE;
-}
-
 BOOL TranslateMessage(const MSG* msg) {
     // Character messages are not used: keys are handled as WM_KEYDOWN and WM_SYSKEYDOWN.
     return msg != nullptr && (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) ? TRUE : FALSE;

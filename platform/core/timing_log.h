@@ -99,7 +99,6 @@ public:
     bool Open(const std::string& path, std::string* error);
     // Writes into a stream the caller owns (tests).
     void Attach(std::FILE* file);
-    bool IsOpen() const { return file_ != nullptr; }
 
     // The output the frames go to (the first call counts); creates the log's file. The `#` lines
     // are written with the first frame (or at Close).

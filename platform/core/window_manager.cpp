@@ -36,7 +36,6 @@ struct Window {
     DWORD exStyle;
     HWND parent;
     LONG_PTR id;
-    LONG_PTR userData;
     RECT rect;  // children: relative to the parent's client area; top-level: screen
     bool destroying;
     std::vector<HWND> children;
@@ -229,7 +228,6 @@ HWND platform::CreateWindowUnchecked(DWORD exStyle, LPCSTR className, LPCSTR win
     w->exStyle = exStyle;
     w->parent = Find(parent) != nullptr ? parent : nullptr;
     w->id = (style & WS_CHILD) != 0 ? static_cast<LONG_PTR>(reinterpret_cast<UINT_PTR>(menu)) : 0;
-    w->userData = 0;
     w->rect = RECT{x, y, x + std::max(width, 0), y + std::max(height, 0)};
     w->destroying = false;
     w->repaint = true;
@@ -364,18 +362,6 @@ BOOL GetWindowRect(HWND window, RECT* rect) {
     return TRUE;
 }
 
-BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL) {
-    Window* w = Find(window);
-    if (w == nullptr) {
-        return FALSE;
-    }
-    w->rect = RECT{x, y, x + std::max(width, 0), y + std::max(height, 0)};
-    if (HWND top = GetTopLevelWindow(window)) {
-        Find(top)->repaint = true;
-    }
-    return TRUE;
-}
-
 BOOL InvalidateRect(HWND window, const RECT*, BOOL) {
     HWND top = GetTopLevelWindow(window);
     if (top == nullptr) {
@@ -391,8 +377,6 @@ LONG_PTR GetWindowLongPtrA(HWND window, int index) {
         return 0;
     }
     switch (index) {
-    case GWLP_USERDATA:
-        return w->userData;
     case GWL_STYLE:
         return static_cast<LONG_PTR>(w->style);
     case GWLP_ID:
@@ -400,34 +384,6 @@ LONG_PTR GetWindowLongPtrA(HWND window, int index) {
     default:
         return 0;
     }
-}
-
-LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value) {
-    Window* w = Find(window);
-    if (w == nullptr) {
-        return 0;
-    }
-    LONG_PTR previous = 0;
-    switch (index) {
-    case GWLP_USERDATA:
-        previous = w->userData;
-        w->userData = value;
-        break;
-    case GWL_STYLE:
-        previous = static_cast<LONG_PTR>(w->style);
-        w->style = static_cast<DWORD>(value);
-        break;
-    case GWLP_ID:
-        previous = w->id;
-        w->id = value;
-        break;
-    default:
-        return 0;
-    }
-    if (HWND top = GetTopLevelWindow(window)) {
-        Find(top)->repaint = true;
-    }
-    return previous;
 }
 
 HWND SetFocus(HWND window) {

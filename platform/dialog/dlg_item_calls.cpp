@@ -19,15 +19,6 @@ UINT IsDlgButtonChecked(HWND dialog, int id) {
     return static_cast<UINT>(SendDlgItemMessageA(dialog, id, BM_GETCHECK, 0, 0));
 }
 
-BOOL CheckDlgButton(HWND dialog, int id, UINT check) {
-    const HWND control = GetDlgItem(dialog, id);
-    if (control == nullptr) {
-        return FALSE;
-    }
-    SendMessageA(control, BM_SETCHECK, check, 0);
-    return TRUE;
-}
-
 BOOL CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId) {
     // Every control whose id lies in the range is set: the one named checked, the others cleared.
     HWND children[256];

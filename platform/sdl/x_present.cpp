@@ -486,8 +486,6 @@ void CloseXPresent() {
     g_x = XPresent{};
 }
 
-bool XPresentOpen() { return g_x.connection != nullptr; }
-
 bool XPresentSharesMemory() { return g_x.shmSegment != 0; }
 
 bool XPresentOnXwayland() { return g_x.xwayland; }

@@ -26,7 +26,6 @@ namespace platform::sdl {
 bool OpenXPresent(std::uint32_t window, int width, int height, std::string* reason);
 // Waits (briefly) for the frames still queued, reports them, and frees the server's resources.
 void CloseXPresent();
-bool XPresentOpen();
 // Whether frames travel through shared memory (MIT-SHM) rather than the X connection.
 bool XPresentSharesMemory();
 // Whether the X server is Xwayland (see x_server_kind.h). Its Present times are its own estimates, not the display's: it counts refreshes on the
