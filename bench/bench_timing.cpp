@@ -103,7 +103,7 @@ void BM_PresentFrame(benchmark::State& state) {
     for (auto _ : state) {
         picture[static_cast<std::size_t>(colour) % picture.size()] = colour;  // a frame that changes
         ++colour;
-        backend.PresentOutput(picture.data(), width, height, width, {platform::PixelBox{0, 0, width, height}});
+        backend.PresentOutput(platform::PixelView{picture.data(), width, height, width}, {platform::PixelBox{0, 0, width, height}});
     }
     state.SetLabel(sdl::DescribeOutput());
     backend.CloseOutput();

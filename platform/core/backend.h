@@ -82,8 +82,8 @@ struct Backend {
     // texts of BackendFailure).
     bool (*OpenOutput)(const DisplayMode& mode, std::string* error);
     void (*CloseOutput)();
-    // Shows one R5G6B5 frame (pitch in pixels) and waits for the next retrace, or one refresh
-    // period where no retrace wait exists. pixels null: nothing is shown (the device is lost or
+    // Shows one frame and waits for the next retrace, or one refresh period where no retrace wait
+    // exists. No pixels: nothing is shown (the device is lost or
     // its Present failed) but the call still waits and still counts as a presented frame.
     // `damage`: the disjoint boxes where the frame differs from the last one handed over (the
     // whole picture for a new output's first frame); outside them the pixels are the last frame's.
@@ -91,8 +91,7 @@ struct Backend {
     // Every call, shown or not, must be reported to the frame timing once: timing::FrameShown for
     // timing::CurrentPresent(), at once or when the display says (the timing log waits for it).
     // Returns false when the output is lost.
-    bool (*PresentOutput)(const std::uint16_t* pixels, int width, int height, int pitch,
-                          const std::vector<PixelBox>& damage);
+    bool (*PresentOutput)(const PixelView& frame, const std::vector<PixelBox>& damage);
     OutputStatus (*QueryOutput)();
     // Takes the output back after a loss; false when it cannot yet.
     bool (*ReopenOutput)();
@@ -100,8 +99,8 @@ struct Backend {
     // The modal dialog's window: a client area of the given size, titled, centred on the screen;
     // false with *error set (the texts of BackendFailure) when it cannot be opened.
     bool (*OpenDialogWindow)(int width, int height, const char* title, std::string* error);
-    // Shows the dialog's client picture (R5G6B5, pitch in pixels).
-    void (*ShowDialogPicture)(const std::uint16_t* pixels, int width, int height, int pitch);
+    // Shows the dialog's client picture.
+    void (*ShowDialogPicture)(const PixelView& picture);
     void (*CloseDialogWindow)();
 
     // Takes the next input event without waiting; false when none is ready.

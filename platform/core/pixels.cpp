@@ -1,5 +1,6 @@
 #include "platform/core/pixels.h"
 
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
 
@@ -32,10 +33,20 @@ void FillLongRun(std::uint16_t* pixels, std::size_t count, std::uint16_t value) 
     }
 }
 
-void ExpandPictureToRgb(const std::uint16_t* pixels, int width, int height, int pitch, std::uint8_t* rgb) {
+void PackedPicture::CopyFrom(const PixelView& picture) {
+    width = picture.width;
+    height = picture.height;
+    pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y) {
-        const std::uint16_t* row = pixels + static_cast<std::ptrdiff_t>(y) * pitch;
-        for (int x = 0; x < width; ++x) {
+        const std::uint16_t* row = picture.pixels + static_cast<std::ptrdiff_t>(y) * picture.pitch;
+        std::copy(row, row + width, pixels.begin() + static_cast<std::ptrdiff_t>(y) * width);
+    }
+}
+
+void ExpandPictureToRgb(const PixelView& picture, std::uint8_t* rgb) {
+    for (int y = 0; y < picture.height; ++y) {
+        const std::uint16_t* row = picture.pixels + static_cast<std::ptrdiff_t>(y) * picture.pitch;
+        for (int x = 0; x < picture.width; ++x) {
             const Rgb8 c = ExpandR5G6B5(row[x]);
             *rgb++ = c.r;
             *rgb++ = c.g;

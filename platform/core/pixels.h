@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace platform {
 
@@ -46,13 +47,31 @@ struct PixelBox {
     constexpr bool operator==(const PixelBox&) const = default;
 };
 
-// Pixels to draw into or read: R5G6B5, `pitch` pixels from one row to the next. The memory stays
-// its owner's.
+// Pixels only read: R5G6B5, `pitch` pixels from one row to the next; no pixels, no picture. The
+// memory stays its owner's.
+struct PixelView {
+    const std::uint16_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int pitch = 0;
+};
+
+// Pixels to draw into or read, laid out as a PixelView's.
 struct PixelTarget {
     std::uint16_t* pixels;
     int width;
     int height;
     int pitch;
+    constexpr operator PixelView() const { return PixelView{pixels, width, height, pitch}; }
+};
+
+// A copy of a picture with its rows packed, for keeping a picture whose pixels will not last.
+struct PackedPicture {
+    std::vector<std::uint16_t> pixels;
+    int width = 0;
+    int height = 0;
+    void CopyFrom(const PixelView& picture);
+    PixelView View() const { return PixelView{pixels.data(), width, height, width}; }
 };
 
 // Whether the boxes share a pixel.
@@ -122,7 +141,7 @@ inline void FillPixels(std::uint16_t* pixels, std::size_t count, std::uint16_t v
 // Fills a box that lies inside the target with one value.
 void FillBox(const PixelTarget& target, const PixelBox& box, std::uint16_t value);
 
-// A whole picture to packed RGB (3 bytes a pixel, rows without padding). pitch is in pixels.
-void ExpandPictureToRgb(const std::uint16_t* pixels, int width, int height, int pitch, std::uint8_t* rgb);
+// A whole picture to packed RGB (3 bytes a pixel, rows without padding).
+void ExpandPictureToRgb(const PixelView& picture, std::uint8_t* rgb);
 
 }  // namespace platform

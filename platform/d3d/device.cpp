@@ -108,15 +108,14 @@ HRESULT SoftwareDevice::Present(const RECT* sourceRect, const RECT* destRect, HW
     timing::PresentBegins();
     // A failed or lost Present still waits for the retrace, so a lost device cannot spin.
     if (backend.ShouldFail("Present") || lost_ || !outputOpen_) {
-        backend.PresentOutput(nullptr, target.Width(), target.Height(), target.Width(), {});
+        backend.PresentOutput(PixelView{}, {});
         timing::PresentEnds();
         return D3DERR_DEVICELOST;
     }
     // What changed since the last frame handed over goes with it, so a backend that keeps the
     // last pictures brings only that to the screen.
     const DamageRegion damage = target.TakeDamage();
-    const PixelTarget pixels = target.Extent();
-    const bool shown = backend.PresentOutput(pixels.pixels, pixels.width, pixels.height, pixels.pitch, damage.Boxes());
+    const bool shown = backend.PresentOutput(target.Extent(), damage.Boxes());
     timing::PresentEnds();
     if (!shown) {
         lost_ = true;

@@ -163,8 +163,9 @@ public:
     // Paints and shows the dialog when something in it asked to be drawn again.
     void Refresh(bool force = false) {
         if (TakeRepaintRequest(dialog_) || force) {
-            PaintDialog(dialog_, PixelTarget{pixels_.data(), width_, height_, width_});
-            CurrentBackend().ShowDialogPicture(pixels_.data(), width_, height_, width_);
+            const PixelTarget picture{pixels_.data(), width_, height_, width_};
+            PaintDialog(dialog_, picture);
+            CurrentBackend().ShowDialogPicture(picture);
         }
     }
 

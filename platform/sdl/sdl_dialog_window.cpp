@@ -1,9 +1,6 @@
 // The modal dialog's window: an ordinary decorated window with the dialog's
 // client size, centred on the main display, showing the pictures the dialog
 // manager draws.
-#include <algorithm>
-#include <cstddef>
-
 #include "platform/core/backend_failure.h"
 #include "platform/sdl/sdl_internal.h"
 
@@ -19,33 +16,13 @@ struct DialogWindow {
     SDL_Window* window = nullptr;
     bool noSurface = false;  // the window has no surface of its own: the renderer shows the pictures
     bool exposed = false;    // the window has been exposed once (its window manager has mapped it)
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
-    std::vector<std::uint16_t> picture;  // rows without padding
-    int width = 0;
-    int height = 0;
+    RendererPicture shown;
+    PackedPicture picture;
 };
 DialogWindow g_dialog;
 
-void DestroyRenderer() {
-    if (g_dialog.texture != nullptr) {
-        SDL_DestroyTexture(g_dialog.texture);
-        g_dialog.texture = nullptr;
-    }
-    if (g_dialog.renderer != nullptr) {
-        SDL_DestroyRenderer(g_dialog.renderer);
-        g_dialog.renderer = nullptr;
-    }
-}
-
-bool CreateRenderer() {
-    // No vsync: a dialog picture is shown when it changes, not paced.
-    g_dialog.renderer = SDL_CreateRenderer(g_dialog.window, -1, SDL_RENDERER_ACCELERATED);
-    if (g_dialog.renderer == nullptr) {
-        g_dialog.renderer = SDL_CreateRenderer(g_dialog.window, -1, SDL_RENDERER_SOFTWARE);
-    }
-    return g_dialog.renderer != nullptr;
-}
+// No vsync: a dialog picture is shown when it changes, not paced.
+bool CreateRenderer() { return CreateRendererPicture(g_dialog.window, 0, &g_dialog.shown); }
 
 }  // namespace
 
@@ -74,29 +51,22 @@ bool OpenDialogWindow(int width, int height, const char* title, std::string* err
             CloseDialogWindow();
             return false;
         }
-        SDL_SetRenderDrawColor(g_dialog.renderer, 0, 0, 0, 255);
-        SDL_RenderClear(g_dialog.renderer);
     }
     SDL_RaiseWindow(g_dialog.window);
     return true;
 }
 
-void ShowDialogPicture(const std::uint16_t* pixels, int width, int height, int pitch) {
-    if (g_dialog.window == nullptr || pixels == nullptr || width <= 0 || height <= 0 || pitch < width) {
+void ShowDialogPicture(const PixelView& picture) {
+    if (g_dialog.window == nullptr || picture.pixels == nullptr || picture.width <= 0 || picture.height <= 0 ||
+        picture.pitch < picture.width) {
         return;
     }
-    g_dialog.picture.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    for (int y = 0; y < height; ++y) {
-        const std::uint16_t* row = pixels + static_cast<std::ptrdiff_t>(y) * pitch;
-        std::copy(row, row + width, g_dialog.picture.begin() + static_cast<std::ptrdiff_t>(y) * width);
-    }
-    g_dialog.width = width;
-    g_dialog.height = height;
+    g_dialog.picture.CopyFrom(picture);
     RedrawDialog();
 }
 
 void CloseDialogWindow() {
-    DestroyRenderer();
+    DestroyRendererPicture(&g_dialog.shown);
     if (g_dialog.window != nullptr) {
         SDL_DestroyWindow(g_dialog.window);
     }
@@ -106,23 +76,15 @@ void CloseDialogWindow() {
 std::uint32_t DialogWindowId() { return g_dialog.window != nullptr ? SDL_GetWindowID(g_dialog.window) : 0; }
 
 void RedrawDialog() {
-    if (g_dialog.window == nullptr || g_dialog.picture.empty()) {
+    if (g_dialog.window == nullptr || g_dialog.picture.pixels.empty()) {
         return;
     }
     if (!g_dialog.noSurface) {
-        ShowOnWindowSurface(g_dialog.window, g_dialog.picture.data(), g_dialog.width, g_dialog.height, g_dialog.width);
-        return;
+        ShowOnWindowSurface(g_dialog.window, g_dialog.picture.View());
+    } else if (g_dialog.shown.renderer != nullptr || CreateRenderer()) {
+        // After a device reset the renderer is rebuilt here, for the picture kept above.
+        ShowThroughRenderer(&g_dialog.shown, g_dialog.picture.View());
     }
-    // After a device reset the renderer is rebuilt here, for the picture kept above.
-    if (g_dialog.renderer == nullptr && !CreateRenderer()) {
-        return;
-    }
-    if (!EnsureStreamingTexture(g_dialog.renderer, &g_dialog.texture, g_dialog.width, g_dialog.height) ||
-        !UploadPicture(g_dialog.texture, g_dialog.picture.data(), g_dialog.width, g_dialog.height, g_dialog.width)) {
-        return;
-    }
-    SDL_RenderCopy(g_dialog.renderer, g_dialog.texture, nullptr, nullptr);
-    SDL_RenderPresent(g_dialog.renderer);
 }
 
 void OnDialogExposed() {
@@ -138,6 +100,6 @@ void OnDialogExposed() {
     RedrawDialog();
 }
 
-void OnDialogRendererReset() { DestroyRenderer(); }
+void OnDialogRendererReset() { DestroyRendererPicture(&g_dialog.shown); }
 
 }  // namespace platform::sdl

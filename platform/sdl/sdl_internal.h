@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/backend.h"
+#include "platform/core/damage_region.h"
 
 struct wl_display;
 struct wl_surface;
@@ -37,8 +38,7 @@ bool DesktopBounds(SDL_Rect* bounds);
 
 bool OpenOutput(const DisplayMode& mode, std::string* error);
 void CloseOutput();
-bool PresentOutput(const std::uint16_t* pixels, int width, int height, int pitch,
-                   const std::vector<PixelBox>& damage);
+bool PresentOutput(const PixelView& frame, const std::vector<PixelBox>& damage);
 OutputStatus QueryOutput();
 bool ReopenOutput();
 // The output's window id, 0 when no output is open.
@@ -81,7 +81,7 @@ void IgnoreStrayXErrors();
 // ---- sdl_dialog_window.cpp ----
 
 bool OpenDialogWindow(int width, int height, const char* title, std::string* error);
-void ShowDialogPicture(const std::uint16_t* pixels, int width, int height, int pitch);
+void ShowDialogPicture(const PixelView& picture);
 void CloseDialogWindow();
 // The dialog's window id, 0 when no dialog window is open.
 std::uint32_t DialogWindowId();
@@ -97,10 +97,10 @@ void OnDialogRendererReset();
 
 // Keeps SDL from backing window surfaces with an OpenGL texture (set before SDL starts).
 void KeepWindowSurfacesInSoftware();
-// Puts an R5G6B5 picture (pitch in pixels; null pixels: the last picture again) onto the window's
-// own surface, expanded by bit replication, black where the window is larger, and shows it; false
-// where the window has no such surface (then a renderer must do) or it could not be written.
-bool ShowOnWindowSurface(SDL_Window* window, const std::uint16_t* pixels, int width, int height, int pitch);
+// Puts a picture (no pixels: the last picture again) onto the window's own surface, expanded by
+// bit replication, black where the window is larger, and shows it; false where the window has no
+// such surface (then a renderer must do) or it could not be written.
+bool ShowOnWindowSurface(SDL_Window* window, const PixelView& picture);
 
 // ---- sdl_events.cpp ----
 
@@ -118,14 +118,27 @@ int ShowMessageBox(const char* caption, const char* text, unsigned type);
 
 // ---- sdl_picture.cpp ----
 
-// Creates or resizes *texture to a streaming XRGB texture of the given size; false on failure.
-bool EnsureStreamingTexture(SDL_Renderer* renderer, SDL_Texture** texture, int width, int height);
-// Uploads an R5G6B5 picture (pitch in pixels) into the texture, expanding each channel by bit
-// replication; false when the texture cannot be locked.
-bool UploadPicture(SDL_Texture* texture, const std::uint16_t* pixels, int width, int height, int pitch);
+// A window's pictures through SDL's renderer, for windows without a surface of their own.
+struct RendererPicture {
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;  // the last picture, kept for showing it again
+};
+// Makes the renderer (accelerated where SDL can, else in software; `flags` added to either) and
+// clears it to black; false with nothing made when SDL cannot.
+bool CreateRendererPicture(SDL_Window* window, std::uint32_t flags, RendererPicture* shown);
+void DestroyRendererPicture(RendererPicture* shown);
+// Expands the picture into the texture (no pixels: the texture as it is) and presents the texture
+// if there is one; false when the texture cannot be made or written.
+bool ShowThroughRenderer(RendererPicture* shown, const PixelView& picture);
 // Expands an R5G6B5 picture (pitch in pixels) into XRGB8888 words (targetPitch in words) by bit
 // replication.
 void ExpandToXrgb(const std::uint16_t* pixels, int width, int height, int pitch, std::uint32_t* target,
                   int targetPitch);
+// Expands the part of `frame` in `box` (within the frame) into the same box of a whole picture of
+// XRGB8888 words, targetPitch words a row.
+void ExpandBoxToXrgb(const PixelView& frame, const PixelBox& box, std::uint32_t* target, int targetPitch);
+// Marks a picture as behind by a frame's damage: `damage` within `whole`, or all of `whole` when
+// the frame is not the picture's size.
+void AddFrameDamage(DamageRegion* stale, const std::vector<PixelBox>& damage, const PixelBox& whole, bool sameSize);
 
 }  // namespace platform::sdl

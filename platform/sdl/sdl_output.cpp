@@ -37,8 +37,7 @@ enum class Placement { Desktop, ModeSwitch, Span };
 struct Output {
     SDL_Window* window = nullptr;
     bool surface = false;           // frames go onto the window's own surface, paced by our timer
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
+    RendererPicture shown;          // otherwise SDL's renderer
     DisplayMode mode{};
     Placement placement = Placement::Desktop;
     unsigned refreshHz = 0;         // the rate the screen runs at for this output (0: unknown)
@@ -179,56 +178,30 @@ bool RendererWaitsForRetrace(SDL_Renderer* renderer) {
 // in software through LLVM at many times the CPU and about 80 MB more memory, and says no more than
 // our timer about when a frame was shown. The renderer is kept for drivers that give windows no
 // surface of their own (Wayland).
-bool StartWindowSurface() {
-    if (SDL_GetWindowSurface(g_output.window) == nullptr) {
-        return false;
-    }
-    g_output.surface = true;
-    g_output.waitsForRetrace = false;
-    g_grid = StartRetraceGrid(MonotonicNs(), g_output.refreshHz);
-    g_output.measuredFrames = 0;
-    SDL_Surface* surface = SDL_GetWindowSurface(g_output.window);
-    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-    SDL_UpdateWindowSurface(g_output.window);
-    return true;
-}
-
 bool CreateRenderer(std::string* error) {
-    if (StartWindowSurface()) {
-        return true;
-    }
-    SDL_Renderer* renderer =
-        SDL_CreateRenderer(g_output.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (renderer == nullptr) {
-        renderer = SDL_CreateRenderer(g_output.window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_PRESENTVSYNC);
-    }
-    if (renderer == nullptr) {
+    if (SDL_Surface* surface = SDL_GetWindowSurface(g_output.window); surface != nullptr) {
+        g_output.surface = true;
+        g_output.waitsForRetrace = false;
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        SDL_UpdateWindowSurface(g_output.window);
+    } else if (CreateRendererPicture(g_output.window, SDL_RENDERER_PRESENTVSYNC, &g_output.shown)) {
+        g_output.waitsForRetrace = RendererWaitsForRetrace(g_output.shown.renderer);
+        if (!g_output.waitsForRetrace) {
+            // Our own pacing keeps the exact period; SDL's whole-millisecond imitation would only add to it.
+            SDL_RenderSetVSync(g_output.shown.renderer, 0);
+        }
+    } else {
         *error = FailureText(BackendFailure::RendererNotCreated, SDL_GetError());
         return false;
     }
-    g_output.renderer = renderer;
-    g_output.waitsForRetrace = RendererWaitsForRetrace(renderer);
-    if (!g_output.waitsForRetrace) {
-        // Our own pacing keeps the exact period; SDL's whole-millisecond imitation would only add to it.
-        SDL_RenderSetVSync(renderer, 0);
-    }
     g_grid = StartRetraceGrid(MonotonicNs(), g_output.refreshHz);
     g_output.measuredFrames = 0;
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
     return true;
 }
 
 void DestroyRenderer() {
     g_output.surface = false;  // the window's surface goes with the window, or is made anew
-    if (g_output.texture != nullptr) {
-        SDL_DestroyTexture(g_output.texture);
-        g_output.texture = nullptr;
-    }
-    if (g_output.renderer != nullptr) {
-        SDL_DestroyRenderer(g_output.renderer);
-        g_output.renderer = nullptr;
-    }
+    DestroyRendererPicture(&g_output.shown);
 }
 
 // ---- Presenting and pacing ----
@@ -253,17 +226,6 @@ void CheckRetraceClaim() {
         g_grid = StartRetraceGrid(now, g_output.refreshHz);
     }
     ++g_output.measuredFrames;
-}
-
-// Shows the texture and waits for the retrace, real or simulated.
-void ShowTexture() {
-    SDL_RenderCopy(g_output.renderer, g_output.texture, nullptr, nullptr);
-    SDL_RenderPresent(g_output.renderer);
-    if (g_output.waitsForRetrace) {
-        CheckRetraceClaim();
-    } else {
-        WaitOneSimulatedRetrace();
-    }
 }
 
 bool Minimised() { return (SDL_GetWindowFlags(g_output.window) & SDL_WINDOW_MINIMIZED) != 0; }
@@ -315,19 +277,18 @@ bool StartXPresent(std::string* reason) {
 }
 
 // Shows one frame through X Present; false when the output is lost.
-bool PresentThroughX(const std::uint16_t* pixels, int width, int height, int pitch,
-                     const std::vector<PixelBox>& damage) {
+bool PresentThroughX(const PixelView& frame, const std::vector<PixelBox>& damage) {
     if (Minimised()) {
         g_output.lost = true;
     }
-    if (g_output.lost || pixels == nullptr) {
+    if (g_output.lost || frame.pixels == nullptr) {
         // Nothing is shown: the frames already queued are let finish, and this one waits a period.
         FinishXFrames();
         timing::FrameShown(timing::CurrentPresent(), timing::Shown{});
         WaitOneSimulatedRetrace();
         return !g_output.lost;
     }
-    if (!PresentXFrame(pixels, width, height, pitch, damage, timing::CurrentPresent())) {
+    if (!PresentXFrame(frame, damage, timing::CurrentPresent())) {
         // The X server stopped answering Present: what was queued is reported unknown, the output
         // is lost, and Reset takes it back through SDL's renderer.
         CloseXPresent();
@@ -365,17 +326,16 @@ bool StartWayland(std::string* reason) {
 
 // Shows one frame on the Wayland surface; false when the output is lost. Every frame is reported
 // to the timing log by the compositor's feedback, or as unknown where none can come.
-bool PresentThroughWayland(const std::uint16_t* pixels, int width, int height, int pitch,
-                           const std::vector<PixelBox>& damage) {
-    if (g_output.lost || pixels == nullptr) {
-        if (pixels != nullptr) {
+bool PresentThroughWayland(const PixelView& frame, const std::vector<PixelBox>& damage) {
+    if (g_output.lost || frame.pixels == nullptr) {
+        if (frame.pixels != nullptr) {
             ForgetWaylandBuffers();  // this frame's changes never reached them
         }
         timing::FrameShown(timing::CurrentPresent(), timing::Shown{});
         WaitOneSimulatedRetrace();
         return !g_output.lost;
     }
-    if (!PresentWaylandFrame(pixels, width, height, pitch, damage, timing::CurrentPresent())) {
+    if (!PresentWaylandFrame(frame, damage, timing::CurrentPresent())) {
         if (WaylandConnectionLost()) {
             EndRunOnLostDisplay(BackendFailure::CompositorGone);
         }
@@ -424,47 +384,24 @@ bool CanTakeBack() {
 
 // ---- Presenting through the window surface or SDL's renderer ----
 
-// Shows one frame on the window's surface and waits our timer's retrace; false when the output is
-// lost.
-bool PresentOnSurface(const std::uint16_t* pixels, int width, int height, int pitch) {
-    if (Minimised()) {
-        g_output.lost = true;
-    }
-    if (!g_output.lost && !ShowOnWindowSurface(g_output.window, pixels, width, height, pitch)) {
-        // A surface that cannot take a frame is as good as a reset device: Reset makes it anew.
-        g_output.lost = true;
-    }
-    WaitOneSimulatedRetrace();
-    return !g_output.lost;
-}
-
-// Shows one frame through SDL's renderer; false when the output is lost.
-bool PresentThroughRenderer(const std::uint16_t* pixels, int width, int height, int pitch) {
-    if (g_output.window != nullptr && g_output.surface) {
-        return PresentOnSurface(pixels, width, height, pitch);
-    }
-    if (g_output.window == nullptr || g_output.renderer == nullptr) {
+// Shows one frame on the window's surface or through SDL's renderer and waits for the retrace,
+// real or our timer's; false when the output is lost.
+bool PresentOnWindow(const PixelView& frame) {
+    if (g_output.window == nullptr || (!g_output.surface && g_output.shown.renderer == nullptr)) {
         WaitOneSimulatedRetrace();
         return false;
     }
     if (Minimised()) {
         g_output.lost = true;
     }
-    if (g_output.lost) {
-        WaitOneSimulatedRetrace();
-        return false;
+    // A surface or renderer that cannot take a frame is as good as a reset device: Reset makes it
+    // anew. Null pixels show the last frame again.
+    if (!g_output.lost && !(g_output.surface ? ShowOnWindowSurface(g_output.window, frame)
+                                             : ShowThroughRenderer(&g_output.shown, frame))) {
+        g_output.lost = true;
     }
-    if (pixels != nullptr && width > 0 && height > 0) {
-        if (!EnsureStreamingTexture(g_output.renderer, &g_output.texture, width, height) ||
-            !UploadPicture(g_output.texture, pixels, width, height, pitch)) {
-            // A renderer that cannot take a frame is as good as reset: Reset builds a new one.
-            g_output.lost = true;
-            WaitOneSimulatedRetrace();
-            return false;
-        }
-    }
-    if (g_output.texture != nullptr) {
-        ShowTexture();  // nothing new for null pixels: the last frame again
+    if (!g_output.lost && !g_output.surface && g_output.waitsForRetrace && g_output.shown.texture != nullptr) {
+        CheckRetraceClaim();
     } else {
         WaitOneSimulatedRetrace();
     }
@@ -561,15 +498,14 @@ void CloseOutput() {
     g_grid = StartRetraceGrid(MonotonicNs(), 0);
 }
 
-bool PresentOutput(const std::uint16_t* pixels, int width, int height, int pitch,
-                   const std::vector<PixelBox>& damage) {
+bool PresentOutput(const PixelView& frame, const std::vector<PixelBox>& damage) {
     if (g_output.wayland) {
-        return PresentThroughWayland(pixels, width, height, pitch, damage);  // reports each frame as the compositor does
+        return PresentThroughWayland(frame, damage);  // reports each frame as the compositor does
     }
     if (g_output.xPresent) {
-        return PresentThroughX(pixels, width, height, pitch, damage);  // reports each frame as the server does
+        return PresentThroughX(frame, damage);  // reports each frame as the server does
     }
-    const bool shown = PresentThroughRenderer(pixels, width, height, pitch);
+    const bool shown = PresentOnWindow(frame);
     // SDL's renderer does not say when a frame reached the screen.
     timing::FrameShown(timing::CurrentPresent(), timing::Shown{});
     return shown;
@@ -623,29 +559,25 @@ std::string DescribeOutput() {
                                                    " us as the compositor reports it)"
                                              : std::string());
     }
+    const char* placements[] = {"desktop", "mode switch", "span"};
+    const std::string placement = placements[static_cast<int>(g_output.placement)];
+    const std::string rate = std::to_string(PacingRefreshHz(g_output.refreshHz)) + " Hz";
     if (g_output.xPresent) {
-        const char* placements[] = {"desktop", "mode switch", "span"};
         return std::string("X Present ") + (XPresentSharesMemory() ? "through shared memory" : "over the connection") +
-               ", " + placements[static_cast<int>(g_output.placement)] + ", paced by the server's refresh at " +
-               std::to_string(PacingRefreshHz(g_output.refreshHz)) + " Hz" +
+               ", " + placement + ", paced by the server's refresh at " + rate +
                (g_measuredPeriodUs > 0 ? " (measured " + std::to_string(std::lround(g_measuredPeriodUs)) + " us)" : "");
     }
-    const char* placements[] = {"desktop", "mode switch", "span"};
+    const std::string unknown = g_output.refreshHz == 0 ? " (rate unknown)" : "";
     if (g_output.surface) {
-        return std::string("window surface, ") + placements[static_cast<int>(g_output.placement)] +
-               ", paces itself at " + std::to_string(PacingRefreshHz(g_output.refreshHz)) + " Hz" +
-               (g_output.refreshHz == 0 ? " (rate unknown)" : "");
+        return "window surface, " + placement + ", paces itself at " + rate + unknown;
     }
-    if (g_output.renderer == nullptr) {
+    if (g_output.shown.renderer == nullptr) {
         return "no output";
     }
     SDL_RendererInfo info{};
-    SDL_GetRendererInfo(g_output.renderer, &info);
-    return std::string("renderer ") + (info.name != nullptr ? info.name : "?") + ", " +
-           placements[static_cast<int>(g_output.placement)] + ", " +
-           (g_output.waitsForRetrace ? "waits for the retrace" : "paces itself") + " at " +
-           std::to_string(PacingRefreshHz(g_output.refreshHz)) + " Hz" +
-           (g_output.refreshHz == 0 ? " (rate unknown)" : "");
+    SDL_GetRendererInfo(g_output.shown.renderer, &info);
+    return std::string("renderer ") + (info.name != nullptr ? info.name : "?") + ", " + placement + ", " +
+           (g_output.waitsForRetrace ? "waits for the retrace" : "paces itself") + " at " + rate + unknown;
 }
 
 std::uint32_t OutputWindowId() { return g_output.window != nullptr ? SDL_GetWindowID(g_output.window) : 0; }

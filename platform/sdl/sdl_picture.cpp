@@ -51,28 +51,70 @@ void ExpandEight(const std::uint16_t* source, std::uint32_t* target) {
 
 }  // namespace
 
-bool EnsureStreamingTexture(SDL_Renderer* renderer, SDL_Texture** texture, int width, int height) {
-    if (*texture != nullptr) {
-        int w = 0, h = 0;
-        if (SDL_QueryTexture(*texture, nullptr, nullptr, &w, &h) == 0 && w == width && h == height) {
-            return true;
-        }
-        SDL_DestroyTexture(*texture);
-        *texture = nullptr;
+bool CreateRendererPicture(SDL_Window* window, std::uint32_t flags, RendererPicture* shown) {
+    shown->renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | flags);
+    if (shown->renderer == nullptr) {
+        shown->renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | flags);
     }
-    *texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
-    return *texture != nullptr;
-}
-
-bool UploadPicture(SDL_Texture* texture, const std::uint16_t* pixels, int width, int height, int pitch) {
-    void* locked = nullptr;
-    int lockedPitch = 0;
-    if (SDL_LockTexture(texture, nullptr, &locked, &lockedPitch) != 0) {
+    if (shown->renderer == nullptr) {
         return false;
     }
-    ExpandToXrgb(pixels, width, height, pitch, static_cast<std::uint32_t*>(locked), lockedPitch / 4);
-    SDL_UnlockTexture(texture);
+    SDL_SetRenderDrawColor(shown->renderer, 0, 0, 0, 255);
+    SDL_RenderClear(shown->renderer);
     return true;
+}
+
+void DestroyRendererPicture(RendererPicture* shown) {
+    if (shown->texture != nullptr) {
+        SDL_DestroyTexture(shown->texture);
+    }
+    if (shown->renderer != nullptr) {
+        SDL_DestroyRenderer(shown->renderer);
+    }
+    *shown = RendererPicture{};
+}
+
+bool ShowThroughRenderer(RendererPicture* shown, const PixelView& picture) {
+    if (picture.pixels != nullptr && picture.width > 0 && picture.height > 0) {
+        int w = 0, h = 0;
+        if (shown->texture != nullptr && (SDL_QueryTexture(shown->texture, nullptr, nullptr, &w, &h) != 0 ||
+                                          w != picture.width || h != picture.height)) {
+            SDL_DestroyTexture(shown->texture);
+            shown->texture = nullptr;
+        }
+        if (shown->texture == nullptr) {
+            shown->texture = SDL_CreateTexture(shown->renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                               picture.width, picture.height);
+        }
+        void* locked = nullptr;
+        int lockedPitch = 0;
+        if (shown->texture == nullptr || SDL_LockTexture(shown->texture, nullptr, &locked, &lockedPitch) != 0) {
+            return false;
+        }
+        ExpandToXrgb(picture.pixels, picture.width, picture.height, picture.pitch, static_cast<std::uint32_t*>(locked),
+                     lockedPitch / 4);
+        SDL_UnlockTexture(shown->texture);
+    }
+    if (shown->texture != nullptr) {
+        SDL_RenderCopy(shown->renderer, shown->texture, nullptr, nullptr);
+        SDL_RenderPresent(shown->renderer);
+    }
+    return true;
+}
+
+void ExpandBoxToXrgb(const PixelView& frame, const PixelBox& box, std::uint32_t* target, int targetPitch) {
+    ExpandToXrgb(frame.pixels + static_cast<std::ptrdiff_t>(box.top) * frame.pitch + box.left, box.right - box.left,
+                 box.bottom - box.top, frame.pitch,
+                 target + static_cast<std::ptrdiff_t>(box.top) * targetPitch + box.left, targetPitch);
+}
+
+void AddFrameDamage(DamageRegion* stale, const std::vector<PixelBox>& damage, const PixelBox& whole, bool sameSize) {
+    if (!sameSize) {
+        stale->Add(whole);
+    }
+    for (const PixelBox& box : damage) {
+        stale->Add(BoxIntersection(box, whole));
+    }
 }
 
 void ExpandToXrgb(const std::uint16_t* pixels, int width, int height, int pitch, std::uint32_t* target,

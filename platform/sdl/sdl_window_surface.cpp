@@ -17,29 +17,29 @@ void KeepWindowSurfacesInSoftware() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 }
 
-bool ShowOnWindowSurface(SDL_Window* window, const std::uint16_t* pixels, int width, int height, int pitch) {
+bool ShowOnWindowSurface(SDL_Window* window, const PixelView& picture) {
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (surface == nullptr || surface->format == nullptr) {
         return false;
     }
-    if (pixels == nullptr) {
+    if (picture.pixels == nullptr) {
         return SDL_UpdateWindowSurface(window) == 0;  // the surface still holds the last picture
     }
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
         return false;
     }
-    const int w = std::clamp(width, 0, surface->w);
-    const int h = std::clamp(height, 0, surface->h);
+    const int w = std::clamp(picture.width, 0, surface->w);
+    const int h = std::clamp(picture.height, 0, surface->h);
     bool shown = true;
     if (w > 0 && h > 0) {
         auto* target = static_cast<std::uint8_t*>(surface->pixels);
         if (surface->format->format == SDL_PIXELFORMAT_RGB888) {
             // The usual X visual (depth 24 in 32-bit words): expanded straight into the image.
-            ExpandToXrgb(pixels, w, h, pitch, reinterpret_cast<std::uint32_t*>(target), surface->pitch / 4);
+            ExpandToXrgb(picture.pixels, w, h, picture.pitch, reinterpret_cast<std::uint32_t*>(target), surface->pitch / 4);
         } else {
             // Any other visual: our exact expansion first, then SDL only rearranges the channels.
             std::vector<std::uint32_t> xrgb(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-            ExpandToXrgb(pixels, w, h, pitch, xrgb.data(), w);
+            ExpandToXrgb(picture.pixels, w, h, picture.pitch, xrgb.data(), w);
             shown = SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, xrgb.data(), w * 4, surface->format->format,
                                       target, surface->pitch) == 0;
         }

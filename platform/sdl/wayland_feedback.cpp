@@ -452,8 +452,8 @@ std::string WaylandTimesLabel() {
 
 // ---- Presenting ----
 
-bool PresentWaylandFrame(const std::uint16_t* pixels, int width, int height, int pitch,
-                         const std::vector<PixelBox>& damage, std::uint64_t present, Pacing pacing) {
+bool PresentWaylandFrame(const PixelView& frame, const std::vector<PixelBox>& damage, std::uint64_t present,
+                         Pacing pacing) {
     if (g_w.queue == nullptr || wl_display_get_error(g_w.display) != 0) {
         timing::FrameShown(present, timing::Shown{});
         return false;
@@ -471,14 +471,9 @@ bool PresentWaylandFrame(const std::uint16_t* pixels, int width, int height, int
     }
     // Every buffer is now behind by this frame's damage, whether or not this frame is shown.
     const PixelBox whole{0, 0, g_w.width, g_w.height};
-    const bool sameSize = width == g_w.width && height == g_w.height;
+    const bool sameSize = frame.width == g_w.width && frame.height == g_w.height;
     for (Buffer& buffer : g_w.buffers) {
-        if (!sameSize) {
-            buffer.stale.Add(whole);
-        }
-        for (const PixelBox& box : damage) {
-            buffer.stale.Add(BoxIntersection(box, whole));
-        }
+        AddFrameDamage(&buffer.stale, damage, whole, sameSize);
     }
     Buffer* free = nullptr;
     WaitUntil(
@@ -498,14 +493,11 @@ bool PresentWaylandFrame(const std::uint16_t* pixels, int width, int height, int
         return wl_display_get_error(g_w.display) == 0;
     }
     // Only what changed since this buffer was last filled is converted into it.
-    const PixelBox given{0, 0, std::min(width, g_w.width), std::min(height, g_w.height)};
+    const PixelBox given{0, 0, std::min(frame.width, g_w.width), std::min(frame.height, g_w.height)};
     for (const PixelBox& box : free->stale.Boxes()) {
         const PixelBox inside = BoxIntersection(box, given);
         if (!inside.Empty()) {
-            ExpandToXrgb(pixels + static_cast<std::ptrdiff_t>(inside.top) * pitch + inside.left, inside.right - inside.left,
-                         inside.bottom - inside.top, pitch,
-                         free->pixels + static_cast<std::size_t>(inside.top) * static_cast<std::size_t>(g_w.width) + inside.left,
-                         g_w.width);
+            ExpandBoxToXrgb(frame, inside, free->pixels, g_w.width);
         }
     }
     free->stale.Clear();

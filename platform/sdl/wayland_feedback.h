@@ -41,12 +41,11 @@ bool WaylandFeedbackOpen();
 // later one and discards the earlier (a check of the discarded path uses this).
 enum class Pacing { ByCompositor, Unpaced };
 
-// Shows one R5G6B5 frame (pitch in pixels) at the compositor's next refresh. `damage` says where
+// Shows one frame at the compositor's next refresh. `damage` says where
 // it differs from the frame given before it. `present` is the frame's number for the timing log,
 // where it is reported: by its feedback, or as unknown where none can come. False when the
 // compositor connection broke.
-bool PresentWaylandFrame(const std::uint16_t* pixels, int width, int height, int pitch,
-                         const std::vector<PixelBox>& damage, std::uint64_t present,
+bool PresentWaylandFrame(const PixelView& frame, const std::vector<PixelBox>& damage, std::uint64_t present,
                          Pacing pacing = Pacing::ByCompositor);
 
 // The buffers no longer know what they hold (a frame was not given to them, the output was

@@ -520,8 +520,7 @@ bool MeasureXRefreshPeriod(unsigned refreshes, double* periodUs) {
 
 // ---- Presenting ----
 
-bool PresentXFrame(const std::uint16_t* pixels, int width, int height, int pitch, const std::vector<PixelBox>& damage,
-                   std::uint64_t present) {
+bool PresentXFrame(const PixelView& frame, const std::vector<PixelBox>& damage, std::uint64_t present) {
     if (g_x.connection == nullptr) {
         return false;
     }
@@ -549,25 +548,17 @@ bool PresentXFrame(const std::uint16_t* pixels, int width, int height, int pitch
     }
     // Every pixmap is now behind by this frame's damage; this one is brought up to the frame.
     const PixelBox whole{0, 0, g_x.width, g_x.height};
-    const bool sameSize = width == g_x.width && height == g_x.height;
+    const bool sameSize = frame.width == g_x.width && frame.height == g_x.height;
     for (DamageRegion& stale : g_x.stale) {
-        if (!sameSize) {
-            stale.Add(whole);
-        }
-        for (const PixelBox& box : damage) {
-            stale.Add(BoxIntersection(box, whole));
-        }
+        AddFrameDamage(&stale, damage, whole, sameSize);
     }
-    std::uint32_t* converted = BufferPixels(buffer);
+    const PixelBox given{0, 0, std::min(frame.width, g_x.width), std::min(frame.height, g_x.height)};
     for (const PixelBox& box : g_x.stale[buffer].Boxes()) {
-        const PixelBox inside = BoxIntersection(box, PixelBox{0, 0, std::min(width, g_x.width), std::min(height, g_x.height)});
-        if (inside.Empty()) {
-            continue;
+        const PixelBox inside = BoxIntersection(box, given);
+        if (!inside.Empty()) {
+            ExpandBoxToXrgb(frame, inside, BufferPixels(buffer), g_x.width);
+            UploadBox(g_x.pixmaps[buffer], inside);
         }
-        ExpandToXrgb(pixels + static_cast<std::ptrdiff_t>(inside.top) * pitch + inside.left, inside.right - inside.left,
-                     inside.bottom - inside.top, pitch, converted + static_cast<std::size_t>(inside.top) * g_x.width + inside.left,
-                     g_x.width);
-        UploadBox(g_x.pixmaps[buffer], inside);
     }
     g_x.stale[buffer].Clear();
     const PendingPresent queued{g_x.nextSerial++, present, buffer};

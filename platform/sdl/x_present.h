@@ -36,13 +36,12 @@ bool XPresentOnXwayland();
 // apart. False when the server does not report refreshes in time.
 bool MeasureXRefreshPeriod(unsigned refreshes, double* periodUs);
 
-// Shows one R5G6B5 frame (pitch in pixels) at the next refresh. First waits for the previous
+// Shows one frame at the next refresh. First waits for the previous
 // frame's CompleteNotify, so a frame is never queued before the one before it was shown and
 // frames go no faster than the refresh. `damage`: where the frame differs from the last one
 // given (disjoint boxes). `present` is the frame's number for the timing log; every frame's
 // completion is reported there. False when the server stopped answering.
-bool PresentXFrame(const std::uint16_t* pixels, int width, int height, int pitch, const std::vector<PixelBox>& damage,
-                   std::uint64_t present);
+bool PresentXFrame(const PixelView& frame, const std::vector<PixelBox>& damage, std::uint64_t present);
 
 // The window's picture is no longer the last frame presented (exposed, or the screen taken back):
 // the next frame updates all of it.

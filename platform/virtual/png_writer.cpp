@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "platform/core/error_line.h"
-#include "platform/core/pixels.h"
 
 namespace platform {
 
@@ -138,15 +137,14 @@ bool WriteRgbaPng(const std::string& path, const std::uint8_t* rgba, int width, 
     return WritePng(path, rgba, width, height, true, error);
 }
 
-bool WriteR5G6B5Png(const std::string& path, const std::uint16_t* pixels, int width, int height, int pitch,
-                    std::string* error) {
-    if (width <= 0 || height <= 0) {
+bool WriteR5G6B5Png(const std::string& path, const PixelView& picture, std::string* error) {
+    if (picture.width <= 0 || picture.height <= 0) {
         *error = CannotWrite(path, "empty picture");
         return false;
     }
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
-    ExpandPictureToRgb(pixels, width, height, pitch, rgb.data());
-    return WriteRgbPng(path, rgb.data(), width, height, error);
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height) * 3);
+    ExpandPictureToRgb(picture, rgb.data());
+    return WriteRgbPng(path, rgb.data(), picture.width, picture.height, error);
 }
 
 }  // namespace platform

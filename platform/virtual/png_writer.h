@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/core/pixels.h"
+
 namespace platform {
 
 // rgb: width * height packed RGB triples, rows top first. Returns false with *error set
@@ -18,8 +20,7 @@ bool WriteRgbPng(const std::string& path, const std::uint8_t* rgb, int width, in
 // rgba: width * height RGBA quadruples (straight alpha), rows top first; fails as WriteRgbPng.
 bool WriteRgbaPng(const std::string& path, const std::uint8_t* rgba, int width, int height, std::string* error);
 
-// Expands an R5G6B5 picture (pitch in pixels) to 8-bit RGB by bit replication and writes it.
-bool WriteR5G6B5Png(const std::string& path, const std::uint16_t* pixels, int width, int height, int pitch,
-                    std::string* error);
+// Expands an R5G6B5 picture to 8-bit RGB by bit replication and writes it.
+bool WriteR5G6B5Png(const std::string& path, const PixelView& picture, std::string* error);
 
 }  // namespace platform

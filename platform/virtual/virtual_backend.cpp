@@ -39,9 +39,7 @@ struct VirtualDisplay {
     EventSchedule schedule;
     FailureInjection failures;
     Observed observed;
-    std::vector<std::uint16_t> dialogPicture;  // the latest dialog picture, packed rows
-    int dialogPictureWidth = 0;
-    int dialogPictureHeight = 0;
+    PackedPicture dialogPicture;  // the latest dialog picture
     // The refresh grid frames are shown on; set when the first output opens.
     RefreshGrid refresh;
     bool refreshStarted = false;
@@ -54,12 +52,12 @@ VirtualDisplay g_display;
 // what the run is for, and a run that goes on would report success with pictures missing. The
 // windows are closed as a user would close them, so the program releases everything on its
 // ordinary path, and the process then ends with kExitWriteFailed. Nothing more is captured.
-void Capture(const std::string& path, const std::uint16_t* pixels, int width, int height, int pitch) {
+void Capture(const std::string& path, const PixelView& picture) {
     if (g_display.captureFailed) {
         return;
     }
     std::string error;
-    if (!WriteR5G6B5Png(path, pixels, width, height, pitch, &error)) {
+    if (!WriteR5G6B5Png(path, picture, &error)) {
         g_display.captureFailed = true;
         PrintErrorLine("OSTRIVAN_CAPTURE: " + error);
         g_display.schedule.RequestClose();
@@ -140,26 +138,25 @@ void CloseOutput() {
     g_display.observed.outputMode = DisplayMode{0, 0, 0};
 }
 
-bool PresentOutput(const std::uint16_t* pixels, int width, int height, int pitch,
-                   const std::vector<PixelBox>& /*damage*/) {
+bool PresentOutput(const PixelView& frame, const std::vector<PixelBox>& /*damage*/) {
     // Events due before this frame (a stall, a lost device) take effect before it is shown.
     g_display.schedule.Advance(g_display.clock.Now());
-    const std::uint64_t frame = g_display.observed.presentedFrames;
+    const std::uint64_t number = g_display.observed.presentedFrames;
     const Settings& settings = g_display.settings;
-    if (pixels != nullptr && !settings.captureDir.empty() && settings.captureFrames.Contains(frame)) {
-        Capture(CaptureFramePath(settings.captureDir, frame), pixels, width, height, pitch);
+    if (frame.pixels != nullptr && !settings.captureDir.empty() && settings.captureFrames.Contains(number)) {
+        Capture(CaptureFramePath(settings.captureDir, number), frame);
     }
     const unsigned refreshHz =
         g_display.observed.outputOpen ? g_display.observed.outputMode.refreshHz : kDefaultRefreshHz;
     g_display.clock.AdvanceOneRefresh(refreshHz);
     g_display.clock.AdvanceMicroseconds(g_display.schedule.TakeStallMicroseconds());
-    g_display.observed.presentedFrames = frame + 1;
-    g_display.schedule.OnFramePresented(frame + 1);
+    g_display.observed.presentedFrames = number + 1;
+    g_display.schedule.OnFramePresented(number + 1);
     const bool ok = g_display.schedule.Status() == OutputStatus::Ok;
     // A frame is shown at the refresh under way when its wait ended, so a stall that outlasts the
     // rest of a period shows it one refresh (or more) late.
     timing::Shown shown;
-    if (pixels != nullptr && ok && g_display.refreshStarted) {
+    if (frame.pixels != nullptr && ok && g_display.refreshStarted) {
         shown.known = true;
         shown.msc = RefreshCountAt(g_display.refresh, g_display.clock.Now());
         shown.ustUs = RefreshTimeUs(g_display.refresh, shown.msc);
@@ -192,32 +189,23 @@ bool OpenDialogWindow(int width, int height, const char* title, std::string* err
     g_display.observed.dialogWidth = width;
     g_display.observed.dialogHeight = height;
     g_display.observed.dialogTitle = title != nullptr ? title : "";
-    g_display.dialogPicture.clear();
+    g_display.dialogPicture = PackedPicture{};
     return true;
 }
 
-void ShowDialogPicture(const std::uint16_t* pixels, int width, int height, int pitch) {
-    if (pixels == nullptr || width <= 0 || height <= 0) {
-        return;
+void ShowDialogPicture(const PixelView& picture) {
+    if (picture.pixels != nullptr && picture.width > 0 && picture.height > 0) {
+        g_display.dialogPicture.CopyFrom(picture);
     }
-    std::vector<std::uint16_t>& picture = g_display.dialogPicture;
-    picture.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    for (int y = 0; y < height; ++y) {
-        const std::uint16_t* row = pixels + static_cast<std::ptrdiff_t>(y) * pitch;
-        std::copy(row, row + width, picture.begin() + static_cast<std::ptrdiff_t>(y) * width);
-    }
-    g_display.dialogPictureWidth = width;
-    g_display.dialogPictureHeight = height;
 }
 
 void CloseDialogWindow() {
     const std::string& directory = g_display.settings.captureDir;
-    if (g_display.observed.dialogOpen && !directory.empty() && !g_display.dialogPicture.empty()) {
-        Capture(CaptureDialogPath(directory), g_display.dialogPicture.data(), g_display.dialogPictureWidth,
-                g_display.dialogPictureHeight, g_display.dialogPictureWidth);
+    if (g_display.observed.dialogOpen && !directory.empty() && !g_display.dialogPicture.pixels.empty()) {
+        Capture(CaptureDialogPath(directory), g_display.dialogPicture.View());
     }
     g_display.observed.dialogOpen = false;
-    g_display.dialogPicture.clear();
+    g_display.dialogPicture = PackedPicture{};
 }
 
 bool PollEvent(InputEvent* event) {

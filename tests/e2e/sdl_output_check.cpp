@@ -72,7 +72,7 @@ int main() {
     // When each timed Present returned.
     std::vector<std::uint64_t> returns;
     for (int frame = 0; frame < kWarmUpFrames + kTimedFrames; ++frame) {
-        if (!backend.PresentOutput(picture.data(), width, height, width, {platform::PixelBox{0, 0, width, height}})) {
+        if (!backend.PresentOutput(platform::PixelView{picture.data(), width, height, width}, {platform::PixelBox{0, 0, width, height}})) {
             std::printf("present %d: output lost\n", frame);
             return 1;
         }

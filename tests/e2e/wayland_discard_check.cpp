@@ -26,7 +26,7 @@ bool Commit(const std::vector<std::uint16_t>& picture, int width, int height, sd
     timing::PresentBegins();
     const std::vector<PixelBox> whole = {PixelBox{0, 0, width, height}};
     const bool ok =
-        sdl::PresentWaylandFrame(picture.data(), width, height, width, whole, timing::CurrentPresent(), pacing);
+        sdl::PresentWaylandFrame(PixelView{picture.data(), width, height, width}, whole, timing::CurrentPresent(), pacing);
     timing::PresentEnds();
     return ok;
 }

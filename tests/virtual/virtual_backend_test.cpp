@@ -36,6 +36,7 @@ constexpr std::uint16_t kPicture[kHeight * kPitch] = {
     kGrey, 0,      0,      0,      1, 1,  //
     kGrey, kGrey,  0,      kRed,   1, 1,
 };
+constexpr platform::PixelView kView{kPicture, kWidth, kHeight, kPitch};
 
 class VirtualBackendTest : public testing::Test {
 protected:
@@ -138,7 +139,7 @@ TEST_F(VirtualBackendTest, CapturesSelectedFramesByBitReplication) {
     ASSERT_TRUE(backend().OpenOutput({kWidth, kHeight, 60}, &error)) << error;
     for (int frame = 0; frame < 6; ++frame) {
         // Frame 4 presents nothing (a lost or failed frame): it counts but writes no file.
-        EXPECT_TRUE(backend().PresentOutput(frame == 4 ? nullptr : kPicture, kWidth, kHeight, kPitch, kWhole));
+        EXPECT_TRUE(backend().PresentOutput(frame == 4 ? PixelView{} : kView, kWhole));
     }
     EXPECT_EQ(CapturedFiles(), (std::vector<std::string>{"frame-000001.png", "frame-000003.png"}));
 
@@ -165,7 +166,7 @@ TEST_F(VirtualBackendTest, SameInputsGiveIdenticalFiles) {
         ASSERT_TRUE(Init({{"OSTRIVAN_CAPTURE", Capture()}}));
         std::string error;
         ASSERT_TRUE(backend().OpenOutput({kWidth, kHeight, 60}, &error));
-        backend().PresentOutput(kPicture, kWidth, kHeight, kPitch, kWhole);
+        backend().PresentOutput(kView, kWhole);
         const std::string bytes = Bytes(Capture() + "/frame-000000.png");
         ASSERT_FALSE(bytes.empty());
         if (run == 0) {
@@ -184,8 +185,8 @@ TEST_F(VirtualBackendTest, DialogPictureIsWrittenWhenTheDialogCloses) {
     EXPECT_TRUE(virtual_display::Observe().dialogOpen);
     EXPECT_EQ(virtual_display::Observe().dialogTitle, "Ostrivan");
     const std::uint16_t blank[kHeight * kPitch] = {};
-    backend().ShowDialogPicture(blank, kWidth, kHeight, kPitch);
-    backend().ShowDialogPicture(kPicture, kWidth, kHeight, kPitch);
+    backend().ShowDialogPicture(PixelView{blank, kWidth, kHeight, kPitch});
+    backend().ShowDialogPicture(kView);
     EXPECT_TRUE(CapturedFiles().empty());
     backend().CloseDialogWindow();
     EXPECT_FALSE(virtual_display::Observe().dialogOpen);
@@ -202,13 +203,13 @@ TEST_F(VirtualBackendTest, ClockStartsAtTheSettingAndStepsByTheOutputRate) {
     std::string error;
     ASSERT_TRUE(backend().OpenOutput({640, 480, 75}, &error));
     for (int frame = 0; frame < 75; ++frame) {
-        backend().PresentOutput(nullptr, 640, 480, 640, {});
+        backend().PresentOutput(PixelView{}, {});
     }
     EXPECT_EQ(backend().NowMicroseconds(), start + 1000000 + 40000);
     backend().CloseOutput();
     ASSERT_TRUE(backend().OpenOutput({640, 480, 0}, &error));  // unknown rate: 60 Hz
     for (int frame = 0; frame < 60; ++frame) {
-        backend().PresentOutput(nullptr, 640, 480, 640, {});
+        backend().PresentOutput(PixelView{}, {});
     }
     EXPECT_EQ(backend().NowMicroseconds(), start + 2000000 + 40000);
 }
@@ -218,9 +219,9 @@ TEST_F(VirtualBackendTest, OutputClosesAfterTheFrameLimit) {
     std::string error;
     ASSERT_TRUE(backend().OpenOutput({640, 480, 60}, &error));
     InputEvent event;
-    backend().PresentOutput(nullptr, 640, 480, 640, {});
+    backend().PresentOutput(PixelView{}, {});
     EXPECT_FALSE(backend().PollEvent(&event));
-    backend().PresentOutput(nullptr, 640, 480, 640, {});
+    backend().PresentOutput(PixelView{}, {});
     ASSERT_TRUE(backend().PollEvent(&event));
     EXPECT_EQ(event.kind, EventKind::Close);
     EXPECT_EQ(event.target, EventTarget::Output);
@@ -232,24 +233,24 @@ TEST_F(VirtualBackendTest, LostOutputRefusesFramesUntilRestoredAndReopened) {
                                                       "at 5 lose-device\nat 6 restore-device\n")}}));
     std::string error;
     ASSERT_TRUE(backend().OpenOutput({640, 480, 60}, &error));
-    EXPECT_TRUE(backend().PresentOutput(nullptr, 640, 480, 640, {}));
-    EXPECT_FALSE(backend().PresentOutput(nullptr, 640, 480, 640, {}));
+    EXPECT_TRUE(backend().PresentOutput(PixelView{}, {}));
+    EXPECT_FALSE(backend().PresentOutput(PixelView{}, {}));
     EXPECT_EQ(backend().QueryOutput(), OutputStatus::Lost);
     EXPECT_FALSE(backend().ReopenOutput());
-    EXPECT_FALSE(backend().PresentOutput(nullptr, 640, 480, 640, {}));
+    EXPECT_FALSE(backend().PresentOutput(PixelView{}, {}));
     EXPECT_EQ(backend().QueryOutput(), OutputStatus::Restorable);
-    EXPECT_FALSE(backend().PresentOutput(nullptr, 640, 480, 640, {}));
+    EXPECT_FALSE(backend().PresentOutput(PixelView{}, {}));
     EXPECT_TRUE(backend().ReopenOutput());
     EXPECT_EQ(backend().QueryOutput(), OutputStatus::Ok);
-    EXPECT_TRUE(backend().PresentOutput(nullptr, 640, 480, 640, {}));
+    EXPECT_TRUE(backend().PresentOutput(PixelView{}, {}));
 
     // Taking the display with a new output works the same way: not while lost, once restorable.
     backend().CloseOutput();
     EXPECT_FALSE(backend().OpenOutput({800, 600, 60}, &error));
     EXPECT_EQ(error, "the display is lost");
-    EXPECT_FALSE(backend().PresentOutput(nullptr, 800, 600, 800, {}));
+    EXPECT_FALSE(backend().PresentOutput(PixelView{}, {}));
     EXPECT_TRUE(backend().OpenOutput({800, 600, 60}, &error));
-    EXPECT_TRUE(backend().PresentOutput(nullptr, 800, 600, 800, {}));
+    EXPECT_TRUE(backend().PresentOutput(PixelView{}, {}));
 }
 
 TEST_F(VirtualBackendTest, DialogAndOutputTakeTheirOwnEvents) {
