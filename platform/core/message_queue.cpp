@@ -69,12 +69,8 @@ bool Matches(const MSG& msg, HWND window, UINT filterMin, UINT filterMax) {
 }
 
 void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam, const InputEvent* input = nullptr) {
-    MSG msg{};
-    msg.hwnd = window;
-    msg.message = message;
-    msg.wParam = wParam;
-    msg.lParam = lParam;
-    msg.time = platform::ClockMilliseconds();
+    const MSG msg{.hwnd = window, .message = message, .wParam = wParam, .lParam = lParam,
+                  .time = platform::ClockMilliseconds(), .pt = {}};
     g_queue.push_back(QueuedMessage{msg, input != nullptr, input != nullptr && input->shift});
 }
 
@@ -121,16 +117,8 @@ void Translate(const InputEvent& event) {
     case EventKind::KeyDown:
     case EventKind::KeyUp: {
         const bool down = event.kind == EventKind::KeyDown;
-        LPARAM lParam = 1;
-        if (event.alt) {
-            lParam |= KF_ALTDOWN_BIT;
-        }
-        if (event.repeat || !down) {
-            lParam |= KF_REPEAT_BIT;
-        }
-        if (!down) {
-            lParam |= static_cast<LPARAM>(1u << 31);
-        }
+        const LPARAM lParam = 1 | (event.alt ? KF_ALTDOWN_BIT : 0) | (event.repeat || !down ? KF_REPEAT_BIT : 0) |
+                              (down ? 0 : static_cast<LPARAM>(1u << 31));
         // Keys pressed with Alt are system keys, which DefWindowProcA turns into commands.
         const UINT message = down ? (event.alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (event.alt ? WM_SYSKEYUP : WM_KEYUP);
         Post(KeyboardTarget(top), message, event.vk, lParam, &event);

@@ -157,8 +157,6 @@ public:
         height_ = std::max<LONG>(client.bottom, 1);
         pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0);
     }
-    int width() const { return width_; }
-    int height() const { return height_; }
 
     // Paints and shows the dialog when something in it asked to be drawn again.
     void Refresh(bool force = false) {

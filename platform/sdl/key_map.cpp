@@ -48,14 +48,12 @@ bool MakeKeyEvent(int keycode, std::uint16_t modifiers, bool pressed, bool repea
     if (vk == 0) {
         return false;
     }
-    InputEvent made;
-    made.kind = pressed ? EventKind::KeyDown : EventKind::KeyUp;
-    made.target = target;
-    made.vk = vk;
-    made.alt = (modifiers & KMOD_ALT) != 0;
-    made.shift = (modifiers & KMOD_SHIFT) != 0;
-    made.repeat = pressed && repeat;
-    *event = made;
+    *event = InputEvent{.kind = pressed ? EventKind::KeyDown : EventKind::KeyUp,
+                        .target = target,
+                        .vk = vk,
+                        .alt = (modifiers & KMOD_ALT) != 0,
+                        .shift = (modifiers & KMOD_SHIFT) != 0,
+                        .repeat = pressed && repeat};
     return true;
 }
 

@@ -71,9 +71,7 @@ bool TakePendingQuit(InputEvent* event) {
         return false;
     }
     g_pending.quit = false;
-    *event = InputEvent{};
-    event->kind = EventKind::Close;
-    event->target = target;
+    *event = InputEvent{.kind = EventKind::Close, .target = target};
     return true;
 }
 
@@ -92,13 +90,12 @@ bool TranslateButton(const SDL_MouseButtonEvent& button, InputEvent* event) {
     if ((button.button != SDL_BUTTON_LEFT && button.button != SDL_BUTTON_RIGHT) || !TargetOf(button.windowID, &target)) {
         return false;
     }
-    *event = InputEvent{};
-    event->kind = button.type == SDL_MOUSEBUTTONDOWN ? EventKind::MouseDown : EventKind::MouseUp;
-    event->target = target;
-    event->button = button.button == SDL_BUTTON_LEFT ? 0 : 1;
-    event->clicks = button.clicks > 0 ? button.clicks : 1;
-    event->x = button.x;
-    event->y = button.y;
+    *event = InputEvent{.kind = button.type == SDL_MOUSEBUTTONDOWN ? EventKind::MouseDown : EventKind::MouseUp,
+                        .target = target,
+                        .button = button.button == SDL_BUTTON_LEFT ? 0 : 1,
+                        .clicks = button.clicks > 0 ? button.clicks : 1,
+                        .x = button.x,
+                        .y = button.y};
     return true;
 }
 
@@ -107,11 +104,7 @@ bool TranslateMotion(const SDL_MouseMotionEvent& motion, InputEvent* event) {
     if (!TargetOf(motion.windowID, &target)) {
         return false;
     }
-    *event = InputEvent{};
-    event->kind = EventKind::MouseMove;
-    event->target = target;
-    event->x = motion.x;
-    event->y = motion.y;
+    *event = InputEvent{.kind = EventKind::MouseMove, .target = target, .x = motion.x, .y = motion.y};
     return true;
 }
 
@@ -123,12 +116,8 @@ bool TranslateWheel(const SDL_MouseWheelEvent& wheel, InputEvent* event) {
     if (notches == 0 || !TargetOf(wheel.windowID, &target) || target != EventTarget::Dialog) {
         return false;
     }
-    *event = InputEvent{};
-    event->kind = EventKind::MouseWheel;
-    event->target = target;
-    event->wheel = notches;
-    event->x = wheel.mouseX;
-    event->y = wheel.mouseY;
+    *event = InputEvent{.kind = EventKind::MouseWheel, .target = target, .x = wheel.mouseX, .y = wheel.mouseY,
+                        .wheel = notches};
     return true;
 }
 
@@ -170,9 +159,7 @@ bool TranslateWindowEvent(const SDL_WindowEvent& window, InputEvent* event) {
     default:
         return false;
     }
-    *event = InputEvent{};
-    event->kind = kind;
-    event->target = target;
+    *event = InputEvent{.kind = kind, .target = target};
     return true;
 }
 

@@ -12,29 +12,17 @@ constexpr std::uint64_t kMicrosecondsPerMs = 1000;
 
 std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) { return b > UINT64_MAX - a ? UINT64_MAX : a + b; }
 
-InputEvent Make(EventKind kind, EventTarget target) {
-    InputEvent event;
-    event.kind = kind;
-    event.target = target;
-    return event;
-}
+InputEvent Make(EventKind kind, EventTarget target) { return InputEvent{.kind = kind, .target = target}; }
 
 void PushKey(std::deque<InputEvent>* queue, EventTarget target, const ScriptKey& key) {
-    InputEvent event = Make(EventKind::KeyDown, target);
-    event.vk = key.vk;
-    event.alt = key.alt;
-    event.shift = key.shift;
+    InputEvent event{.kind = EventKind::KeyDown, .target = target, .vk = key.vk, .alt = key.alt, .shift = key.shift};
     queue->push_back(event);
     event.kind = EventKind::KeyUp;
     queue->push_back(event);
 }
 
 void PushClick(std::deque<InputEvent>* queue, EventTarget target, int button, int clicks, int x, int y) {
-    InputEvent event = Make(EventKind::MouseDown, target);
-    event.button = button;
-    event.clicks = clicks;
-    event.x = x;
-    event.y = y;
+    InputEvent event{.kind = EventKind::MouseDown, .target = target, .button = button, .clicks = clicks, .x = x, .y = y};
     queue->push_back(event);
     event.kind = EventKind::MouseUp;
     event.clicks = 1;
@@ -203,11 +191,9 @@ void EventSchedule::ExpandDialogAction(const DialogAction& action, std::uint64_t
         }
         case Kind::WheelUp:
         case Kind::WheelDown: {
-            InputEvent wheel = Make(EventKind::MouseWheel, EventTarget::Dialog);
-            wheel.wheel = action.kind == Kind::WheelUp ? 1 : -1;
-            wheel.x = action.x;
-            wheel.y = action.y;
-            dialogReady_.push_back(wheel);
+            dialogReady_.push_back(InputEvent{.kind = EventKind::MouseWheel, .target = EventTarget::Dialog,
+                                              .x = action.x, .y = action.y,
+                                              .wheel = action.kind == Kind::WheelUp ? 1 : -1});
             break;
         }
         case Kind::Close:

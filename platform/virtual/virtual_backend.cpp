@@ -212,9 +212,7 @@ bool PollEvent(InputEvent* event) {
     // A stop signal closes whichever window is open, as a user closing it would.
     if (TakeStopSignal() != 0) {
         if (g_display.observed.dialogOpen) {
-            *event = InputEvent{};
-            event->kind = EventKind::Close;
-            event->target = EventTarget::Dialog;
+            *event = InputEvent{.kind = EventKind::Close, .target = EventTarget::Dialog};
             return true;
         }
         g_display.schedule.RequestClose();
