@@ -22,7 +22,6 @@ using LRESULT = LONG_PTR;
 using HRESULT = std::int32_t;
 using ATOM = WORD;
 using COLORREF = DWORD;  // 0x00BBGGRR
-using CHAR = char;
 using LPSTR = char*;
 using LPCSTR = const char*;
 using LPVOID = void*;
@@ -96,9 +95,4 @@ struct MSG {
 #define S_OK static_cast<HRESULT>(0)
 #define E_FAIL static_cast<HRESULT>(0x80004005u)
 #define E_OUTOFMEMORY static_cast<HRESULT>(0x8007000Eu)
-#define E_INVALIDARG static_cast<HRESULT>(0x80070057u)
-#define E_NOINTERFACE static_cast<HRESULT>(0x80004002u)
 
-#define WINAPI
-#define CALLBACK
-#define APIENTRY

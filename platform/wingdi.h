@@ -9,7 +9,6 @@
 #define OPAQUE 2
 
 // DrawTextA formats
-#define DT_TOP 0x00000000
 #define DT_LEFT 0x00000000
 #define DT_CENTER 0x00000001
 #define DT_RIGHT 0x00000002
@@ -21,7 +20,6 @@
 #define DT_NOPREFIX 0x00000800
 
 // CreateFontA arguments
-#define FW_DONTCARE 0
 #define FW_NORMAL 400
 #define FW_SEMIBOLD 600
 #define FW_BOLD 700
@@ -39,7 +37,6 @@
 #define FF_SWISS 0x20
 #define FF_MODERN 0x30
 
-#define GDI_ERROR 0xFFFFFFFFu
 #define CLR_INVALID 0xFFFFFFFFu
 
 struct TEXTMETRICA {
