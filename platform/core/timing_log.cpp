@@ -309,26 +309,18 @@ void TimingLog::Add(const FrameRow& row) {
         }
     }
 
+    // A frame not known to be shown leaves its refresh count and time empty, and its mode too
+    // unless it was discarded.
+    const std::string mode = !shown.known && !discarded             ? std::string()
+                             : shown.mode == ShownMode::Feedback ? FeedbackFlagsName(shown.feedbackFlags)
+                                                                 : std::string(ModeName(shown.mode));
+    const std::string msc = shown.known && shown.haveMsc ? std::to_string(shown.msc) : "";
+    const std::string ust = shown.known ? std::to_string(shown.ustUs) : "";
     char line[256];
-    int length = 0;
-    const std::string mode = shown.mode == ShownMode::Feedback ? FeedbackFlagsName(shown.feedbackFlags)
-                                                               : std::string(ModeName(shown.mode));
-    if (shown.known) {
-        char msc[24] = "";
-        if (shown.haveMsc) {
-            std::snprintf(msc, sizeof msc, "%" PRIu64, shown.msc);
-        }
-        length = std::snprintf(line, sizeof line,
-                               "%" PRIu32 ",%" PRIu32 ",%" PRIu64 ",%" PRIu64 ",%" PRIu64 ",%s,%" PRIu64
-                               ",%s,%" PRIu64 "\n",
-                               row.frame, row.timeCodeMs, row.beginUs, row.callUs, row.returnUs, msc,
-                               shown.ustUs, mode.c_str(), missed);
-    } else {
-        length = std::snprintf(line, sizeof line,
-                               "%" PRIu32 ",%" PRIu32 ",%" PRIu64 ",%" PRIu64 ",%" PRIu64 ",,,%s,%" PRIu64 "\n",
-                               row.frame, row.timeCodeMs, row.beginUs, row.callUs, row.returnUs,
-                               discarded ? mode.c_str() : "", missed);
-    }
+    const int length = std::snprintf(line, sizeof line,
+                                     "%" PRIu32 ",%" PRIu32 ",%" PRIu64 ",%" PRIu64 ",%" PRIu64 ",%s,%s,%s,%" PRIu64 "\n",
+                                     row.frame, row.timeCodeMs, row.beginUs, row.callUs, row.returnUs, msc.c_str(),
+                                     ust.c_str(), mode.c_str(), missed);
     Write(line, static_cast<std::size_t>(length));
     // Once a second the log reaches its file, so a run can be watched (tail -f) and a killed run
     // keeps most of its log; one system call a second costs nothing a frame.
