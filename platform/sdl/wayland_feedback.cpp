@@ -334,13 +334,17 @@ const wl_callback_listener kFrameListener = {OnFrameDone};
 
 bool OpenWaylandFeedback(wl_display* display, wl_surface* surface, int width, int height, std::string* reason) {
     CloseWaylandFeedback();
-    if (display == nullptr || surface == nullptr) {
-        *reason = FailureText(BackendFailure::NoWaylandSurface);
+    // Whatever was made before the failure is undone.
+    const auto fail = [reason](BackendFailure failure) {
+        *reason = FailureText(failure);
+        CloseWaylandFeedback();
         return false;
+    };
+    if (display == nullptr || surface == nullptr) {
+        return fail(BackendFailure::NoWaylandSurface);
     }
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
-        *reason = FailureText(BackendFailure::WaylandBufferTooSmall);
-        return false;
+        return fail(BackendFailure::WaylandBufferTooSmall);
     }
     g_w.display = display;
     g_w.surface = surface;
@@ -350,9 +354,7 @@ bool OpenWaylandFeedback(wl_display* display, wl_surface* surface, int width, in
     g_w.displayOnQueue = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
     g_w.surfaceOnQueue = static_cast<wl_surface*>(wl_proxy_create_wrapper(surface));
     if (g_w.queue == nullptr || g_w.displayOnQueue == nullptr || g_w.surfaceOnQueue == nullptr) {
-        *reason = FailureText(BackendFailure::WaylandQueueNotMade);
-        CloseWaylandFeedback();
-        return false;
+        return fail(BackendFailure::WaylandQueueNotMade);
     }
     wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(g_w.displayOnQueue), g_w.queue);
     wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(g_w.surfaceOnQueue), g_w.queue);
@@ -360,20 +362,16 @@ bool OpenWaylandFeedback(wl_display* display, wl_surface* surface, int width, in
     wl_registry_add_listener(g_w.registry, &kRegistryListener, nullptr);
     // The first round trip lists the globals; the second brings the presentation clock's id.
     if (wl_display_roundtrip_queue(display, g_w.queue) < 0 || wl_display_roundtrip_queue(display, g_w.queue) < 0) {
-        *reason = FailureText(BackendFailure::CompositorSilent);
-        CloseWaylandFeedback();
-        return false;
+        return fail(BackendFailure::CompositorSilent);
     }
-    if (g_w.presentation == nullptr || g_w.shm == nullptr) {
-        *reason = FailureText(g_w.presentation == nullptr ? BackendFailure::NoPresentationFeedback
-                                                          : BackendFailure::NoWaylandSharedMemory);
-        CloseWaylandFeedback();
-        return false;
+    if (g_w.presentation == nullptr) {
+        return fail(BackendFailure::NoPresentationFeedback);
+    }
+    if (g_w.shm == nullptr) {
+        return fail(BackendFailure::NoWaylandSharedMemory);
     }
     if (!g_w.haveClock) {
-        *reason = FailureText(BackendFailure::NoPresentationClock);
-        CloseWaylandFeedback();
-        return false;
+        return fail(BackendFailure::NoPresentationClock);
     }
     if (!MakeBuffers(reason)) {
         CloseWaylandFeedback();

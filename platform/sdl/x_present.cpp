@@ -415,31 +415,30 @@ void FreeBuffers() {
 
 bool OpenXPresent(std::uint32_t window, int width, int height, std::string* reason) {
     CloseXPresent();
-    if (width <= 0 || height <= 0 || width > 32767 || height > 32767) {
-        *reason = FailureText(BackendFailure::XPixmapTooSmall);
+    // Whatever was made before the failure is undone.
+    const auto fail = [reason](BackendFailure failure) {
+        *reason = FailureText(failure);
+        CloseXPresent();
         return false;
+    };
+    if (width <= 0 || height <= 0 || width > 32767 || height > 32767) {
+        return fail(BackendFailure::XPixmapTooSmall);
     }
     g_x.connection = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(g_x.connection) != 0) {
-        *reason = FailureText(BackendFailure::XServerUnreachable);
-        CloseXPresent();
-        return false;
+        return fail(BackendFailure::XServerUnreachable);
     }
     xcb_connection_t* c = g_x.connection;
     const xcb_query_extension_reply_t* present = xcb_get_extension_data(c, &xcb_present_id);
     if (present == nullptr || present->present == 0) {
-        *reason = FailureText(BackendFailure::NoPresentExtension);
-        CloseXPresent();
-        return false;
+        return fail(BackendFailure::NoPresentExtension);
     }
     xcb_present_query_version_reply_t* version =
         xcb_present_query_version_reply(c, xcb_present_query_version(c, 1, 2), nullptr);
     const bool versionOk = version != nullptr && version->major_version >= 1;
     std::free(version);
     if (!versionOk) {
-        *reason = FailureText(BackendFailure::PresentSilent);
-        CloseXPresent();
-        return false;
+        return fail(BackendFailure::PresentSilent);
     }
     g_x.presentOpcode = present->major_opcode;
     g_x.xwayland = XServerIsXwayland(c);
@@ -457,9 +456,7 @@ bool OpenXPresent(std::uint32_t window, int width, int height, std::string* reas
     if (error != nullptr) {
         std::free(error);
         g_x.eventContext = 0;
-        *reason = FailureText(BackendFailure::PresentEventsRefused);
-        CloseXPresent();
-        return false;
+        return fail(BackendFailure::PresentEventsRefused);
     }
     MakeBuffers();
     return true;
