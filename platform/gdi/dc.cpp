@@ -45,29 +45,16 @@ using platform::gdi::FindDeviceContext;
 using platform::gdi::FindGdiObject;
 using platform::gdi::GdiObject;
 
-HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
-                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
-                  DWORD quality, DWORD pitchAndFamily, LPCSTR faceName) {
+HFONT CreateFontA(int height, int width, int /*escapement*/, int /*orientation*/, int weight, DWORD italic,
+                  DWORD underline, DWORD strikeOut, DWORD /*charSet*/, DWORD /*outPrecision*/,
+                  DWORD /*clipPrecision*/, DWORD /*quality*/, DWORD pitchAndFamily, LPCSTR faceName) {
     auto object = std::make_unique<GdiObject>();
     object->kind = GdiObject::Kind::Font;
-    platform::gdi::LogicalFont& font = object->font;
-    font.height = height;
-    font.width = width;
-    font.escapement = escapement;
-    font.orientation = orientation;
-    font.weight = weight;
-    font.italic = italic;
-    font.underline = underline;
-    font.strikeOut = strikeOut;
-    font.charSet = charSet;
-    font.outPrecision = outPrecision;
-    font.clipPrecision = clipPrecision;
-    font.quality = quality;
-    font.pitchAndFamily = pitchAndFamily;
-    if (faceName != nullptr) {
-        // A face name holds at most 31 characters, as in a LOGFONT.
-        font.faceName.assign(faceName, strnlen(faceName, 31));
-    }
+    // A face name holds at most 31 characters, as in a LOGFONT.
+    object->font = platform::gdi::LogicalFont{
+        .height = height, .width = width, .weight = weight, .italic = italic, .underline = underline,
+        .strikeOut = strikeOut, .pitchAndFamily = pitchAndFamily,
+        .faceName = faceName != nullptr ? std::string(faceName, strnlen(faceName, 31)) : std::string()};
     return platform::gdi::AddGdiObject(std::move(object));
 }
 

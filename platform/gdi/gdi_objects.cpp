@@ -69,7 +69,6 @@ HGDIOBJ DefaultFont() {
         font->stock = true;
         font->font.height = 16;
         font->font.weight = FW_NORMAL;
-        font->font.quality = ANTIALIASED_QUALITY;
         font->font.pitchAndFamily = VARIABLE_PITCH | FF_SWISS;
         registry.defaultFont = AddGdiObject(std::move(font));
     }

@@ -12,20 +12,16 @@
 
 namespace platform::gdi {
 
-// All 14 arguments of CreateFontA.
+// What CreateFontA's arguments say about the text drawn. Text is always drawn level, antialiased,
+// from the face fontconfig matches: escapement, orientation, the character set, the precisions
+// and the quality change nothing, so they are not kept.
 struct LogicalFont {
     int height = 0;
     int width = 0;
-    int escapement = 0;
-    int orientation = 0;
     int weight = 0;
     DWORD italic = 0;
     DWORD underline = 0;
     DWORD strikeOut = 0;
-    DWORD charSet = 0;
-    DWORD outPrecision = 0;
-    DWORD clipPrecision = 0;
-    DWORD quality = 0;
     DWORD pitchAndFamily = 0;
     std::string faceName;
 };
