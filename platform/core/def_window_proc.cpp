@@ -1,6 +1,7 @@
 // DefWindowProcA: what a window gets for the messages its procedure leaves
 // alone. Closing destroys the window; the close button, the system close
 // command and Alt+F4 all come through WM_SYSCOMMAND SC_CLOSE to WM_CLOSE.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/core/window_manager.h"
@@ -42,10 +43,7 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         if (text == nullptr || buffer == nullptr || wParam == 0) {
             return 0;
         }
-        std::size_t length = std::strlen(text);
-        if (length > wParam - 1) {
-            length = wParam - 1;
-        }
+        const std::size_t length = std::min<std::size_t>(std::strlen(text), wParam - 1);
         std::memcpy(buffer, text, length);
         buffer[length] = '\0';
         return static_cast<LRESULT>(length);

@@ -54,13 +54,13 @@ std::vector<NavControl> SnapshotControls(HWND dialog, std::vector<HWND>* handles
     std::vector<NavControl> controls;
     handles->assign(children, children + count);
     for (HWND child : *handles) {
-        NavControl c;
-        c.style = static_cast<DWORD>(GetWindowLongPtrA(child, GWL_STYLE));
-        c.id = GetDlgCtrlID(child);
-        c.dlgCode = static_cast<UINT>(SendMessageA(child, WM_GETDLGCODE, 0, 0));
-        c.checked = (c.dlgCode & DLGC_BUTTON) != 0 && SendMessageA(child, BM_GETCHECK, 0, 0) == BST_CHECKED;
-        c.text = WindowTextOf(child);
-        controls.push_back(std::move(c));
+        const auto dlgCode = static_cast<UINT>(SendMessageA(child, WM_GETDLGCODE, 0, 0));
+        controls.push_back(NavControl{
+            .style = static_cast<DWORD>(GetWindowLongPtrA(child, GWL_STYLE)),
+            .id = GetDlgCtrlID(child),
+            .dlgCode = dlgCode,
+            .checked = (dlgCode & DLGC_BUTTON) != 0 && SendMessageA(child, BM_GETCHECK, 0, 0) == BST_CHECKED,
+            .text = WindowTextOf(child)});
     }
     return controls;
 }
@@ -79,10 +79,8 @@ bool HandleDialogKey(HWND dialog, const MSG& msg) {
     const std::vector<NavControl> controls = SnapshotControls(dialog, &handles);
     const auto focused = std::find(handles.begin(), handles.end(), GetFocus());
     const int focus = focused == handles.end() ? -1 : static_cast<int>(focused - handles.begin());
-    NavKey key;
-    key.vk = static_cast<UINT>(msg.wParam);
-    key.alt = msg.message == WM_SYSKEYDOWN;
-    key.shift = GetKeyState(VK_SHIFT) < 0;
+    const NavKey key{.vk = static_cast<UINT>(msg.wParam), .alt = msg.message == WM_SYSKEYDOWN,
+                     .shift = GetKeyState(VK_SHIFT) < 0};
     const NavAction action = NavigateDialog(controls, focus, key);
     Apply(dialog, action, handles);
     return action.kind != NavAction::PassOn;

@@ -15,11 +15,7 @@ HDC CreateSurfaceDC(const PixelTarget& target, DrawingKeeper* keeper) {
     if (target.pixels == nullptr || target.width <= 0 || target.height <= 0 || target.pitch < target.width) {
         return nullptr;
     }
-    DeviceContext dc;
-    dc.target = target;
-    dc.keeper = keeper;
-    dc.font = DefaultFont();
-    dc.brush = DefaultBrush();
+    const DeviceContext dc{.target = target, .keeper = keeper, .font = DefaultFont(), .brush = DefaultBrush()};
     FindGdiObject(dc.font)->selections++;
     FindGdiObject(dc.brush)->selections++;
     return AddDeviceContext(dc);

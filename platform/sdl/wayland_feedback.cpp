@@ -300,21 +300,17 @@ void OnPresented(void*, struct wp_presentation_feedback* feedback, std::uint32_t
         // Before the first frame reaches the log: its `#` lines then say what this frame showed.
         timing::RefineOutput(WaylandTimesLabel(), g_w.refreshUs, "reported by the compositor with the first frame");
     }
-    timing::Shown shown;
-    shown.known = true;
-    shown.msc = seq;
-    shown.ustUs = monotonicNs > 0 ? static_cast<std::uint64_t>(monotonicNs) / 1000 : 0;
-    shown.mode = timing::ShownMode::Feedback;
-    shown.feedbackFlags = flags;
     // A refresh count of zero means the output has none (the protocol's rule), not refresh 0.
-    shown.haveMsc = seq != 0;
-    Settle(feedback, shown);
+    Settle(feedback, timing::Shown{.known = true,
+                                   .msc = seq,
+                                   .ustUs = monotonicNs > 0 ? static_cast<std::uint64_t>(monotonicNs) / 1000 : 0,
+                                   .mode = timing::ShownMode::Feedback,
+                                   .haveMsc = seq != 0,
+                                   .feedbackFlags = flags});
 }
 
 void OnDiscarded(void*, struct wp_presentation_feedback* feedback) {
-    timing::Shown shown;
-    shown.mode = timing::ShownMode::Discarded;
-    Settle(feedback, shown);
+    Settle(feedback, timing::Shown{.mode = timing::ShownMode::Discarded});
 }
 
 const wp_presentation_feedback_listener kFeedbackListener = {OnSyncOutput, OnPresented, OnDiscarded};
