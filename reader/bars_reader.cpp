@@ -74,14 +74,15 @@ std::optional<unsigned> BlendedPair(const ScreenView& view, const std::array<int
     return count;
 }
 
-}  // namespace
-
-Finding ReadMovingBars(const ScreenView& view, const cv::Mat& /*overview*/, const Options& options) {
-    const int width = view.width(), height = view.height();
-    // Bar colours below the text rows and above the corner texts.
-    constexpr int kSamplesPerPosition = 6;
-    const cv::Mat strip =
-        view.Sample(cv::Rect2d(0, 0.45 * height, width, 0.35 * height), cv::Size(kBarPositions * kSamplesPerPosition, 8));
+// The kind of every position in a strip of the screen sampled kSamplesPerPosition wide per
+// position: its colour, white, or partly lit.
+constexpr int kSamplesPerPosition = 6;
+struct Positions {
+    std::array<int, 20> kind{};
+    int coloured = 0;
+    bool partial = false;
+};
+Positions ClassifyPositions(const cv::Mat& strip) {
     std::array<cv::Vec3d, 20> colours{};
     double white = 1.0;
     for (int d = 0; d < 20; ++d) {
@@ -91,9 +92,7 @@ Finding ReadMovingBars(const ScreenView& view, const cv::Mat& /*overview*/, cons
         colours[static_cast<std::size_t>(d)] = cv::Vec3d(mean[0], mean[1], mean[2]);
         white = std::max(white, std::min({mean[0], mean[1], mean[2]}));
     }
-    std::array<int, 20> kind{};
-    int coloured = 0;
-    bool partial = false;
+    Positions positions;
     for (int d = 0; d < 20; ++d) {
         const cv::Vec3d& c = colours[static_cast<std::size_t>(d)];
         const double hi = std::max({c[0], c[1], c[2]}), lo = std::min({c[0], c[1], c[2]});
@@ -103,11 +102,61 @@ Finding ReadMovingBars(const ScreenView& view, const cv::Mat& /*overview*/, cons
             k = kWhite;
         } else if (saturation > 0.6) {
             k = c[2] == hi ? kRed : c[1] == hi ? kGreen : kBlue;
-            ++coloured;
+            ++positions.coloured;
         }
-        partial = partial || k == kPartial;
-        kind[static_cast<std::size_t>(d)] = k;
+        positions.partial = positions.partial || k == kPartial;
+        positions.kind[static_cast<std::size_t>(d)] = k;
     }
+    return positions;
+}
+
+// The first row, from the cell's top, that any digit inks.
+int DigitInkTop(const FontSize& font) {
+    const cv::Mat ink = RenderInk(font, "0123456789", 1.0);
+    for (int y = 0; y < ink.rows; ++y) {
+        double most = 0.0;
+        cv::minMaxLoc(ink.row(y), nullptr, &most);
+        if (most > 0.05) {
+            return y;
+        }
+    }
+    return 0;
+}
+
+// Whether the bars in the screen's top rows, above the digits' ink, stand one position away
+// from the band at `phase` below: the screen then holds two frames, torn somewhere between
+// (scan-out shows the older frame above the tear, a rolling shutter too). A tear through the
+// digits can leave the top of one frame's digit over the bottom of the next one's that still
+// looks like a digit of neither frame, and reading the bars there is a second account of it
+// that does not depend on the glyphs. Both ends of the band must show the move, as a colour
+// fringe along the screen's edge can colour a white position but not whiten a bar.
+bool BandMovedAboveText(const ScreenView& view, const FontSize& font, int phase) {
+    const double digitTop = static_cast<double>(DigitInkTop(font));
+    const double top = 0.25 * digitTop, bottom = 0.75 * digitTop;
+    // Rows thinner than a picture pixel or two are blurred into the bezel and the digits.
+    if ((bottom - top) * view.pictureScale() < 1.5) {
+        return false;
+    }
+    const Positions above = ClassifyPositions(
+        view.Sample(cv::Rect2d(0, top, view.width(), bottom - top), cv::Size(kBarPositions * kSamplesPerPosition, 2)));
+    auto kindAt = [&](int d) { return above.kind[static_cast<std::size_t>((d + 20) % 20)]; };
+    auto isColour = [](int k) { return k <= kBlue; };
+    // The older frame's band starts a position to the left, the newer one's a position right.
+    const bool older = isColour(kindAt(phase - 1)) && kindAt(phase + 9) == kWhite;
+    const bool newer = kindAt(phase) == kWhite && isColour(kindAt(phase + 10));
+    return older || newer;
+}
+
+}  // namespace
+
+Finding ReadMovingBars(const ScreenView& view, const cv::Mat& /*overview*/, const Options& options) {
+    const int width = view.width(), height = view.height();
+    // Bar colours below the text rows and above the corner texts.
+    const Positions positions = ClassifyPositions(
+        view.Sample(cv::Rect2d(0, 0.45 * height, width, 0.35 * height), cv::Size(kBarPositions * kSamplesPerPosition, 8)));
+    const std::array<int, 20>& kind = positions.kind;
+    const int coloured = positions.coloured;
+    const bool partial = positions.partial;
     const FontCell cell = BarsFont(width, height);
     const FontSize font{cell.height, cell.width};
     const FontMetrics metrics = MeasureFont(font);
@@ -142,6 +191,9 @@ Finding ReadMovingBars(const ScreenView& view, const cv::Mat& /*overview*/, cons
         if (kind[static_cast<std::size_t>((phase + j) % 20)] != (firstColour + j) % 3) {
             return Finding::Refused("the bars' colours are out of order");
         }
+    }
+    if (BandMovedAboveText(view, font, phase)) {
+        return Finding::Refused("torn: the bars above the text are another frame's than below it");
     }
 
     const RateRead row = ReadRate(view, Ink::DarkOnLight, options, rowLine);

@@ -169,11 +169,15 @@ TEST(HardPictures, MovingBars) {
         {"torn below the text", 220, TearAt(221, 300), {221}, false},
         // Torn through the text: the digits that change hold the top of one frame's digit over
         // the bottom of the next one's, and whole they can look like either or like a third
-        // (these three were read as a counter of one frame with the time code of the other, and
-        // as time codes of neither).
+        // (these five were read as a counter of one frame with the time code of the other, and
+        // as time codes of neither; the last two match their torn digits as closely as whole
+        // digits match on a screen whose corners were found a little off, and only the bars
+        // above the text, one position behind those below, tell the tear).
         {"torn through the text, the counter of one frame and time code of the other", 222, TearAt(223, 26), {223}, false},
         {"torn through the text, a time code of neither frame", 235, TearAt(236, 20), {236}, false},
         {"torn through the text, with warning", 262, TearAt(263, 23), {263}, false},
+        {"torn through the text, 3.633 over 3.650 read as 3.630", 218, TearAt(219, 20), {219}, false},
+        {"torn through the text, a time code of neither frame, the band's end at the tear", 225, TearAt(226, 20), {226}, false},
         {"red/blue fringes", 220, Fringes(2.0), {}, false},
         {"red/blue fringes, warning", 256, Fringes(2.0), {}, false},
         {"strong vignetting", 230, Vignetting(0.6), {}, false},
