@@ -60,11 +60,13 @@ TEST(CameraVideos, ThirtyFpsShortShutterCrf23) {
     FilmAndRead({"30 fps, 1/500 s, CRF 23", 30.0, 1.0 / 500.0, 0.002, 23}, 0.9);
 }
 
-// Disabled: still states one wrong number. The bars' time code at 3.840 on the right display
-// (camera frame 4) reads 3.846: its last "0" stands on the edge of a blue bar, and at CRF 35
-// the black strokes over the blue fade into it, leaving a shape that matches a "6" clearly.
-TEST(CameraVideos, DISABLED_ThirtyFpsShortShutterCrf35) {
-    FilmAndRead({"30 fps, 1/500 s, CRF 35", 30.0, 1.0 / 500.0, 0.002, 35}, 0.0);
+// The bars' time code at 3.840 on the right display (camera frame 4) looks like 3.846 there:
+// its last "0" stands by the edge of a blue bar, and the codec wipes its top-right stroke,
+// leaving a shape that matches a "6" better than any other digit in every part. Only the
+// display's earlier time codes show it, and it must be refused. The codec wipes a few more
+// digits at this CRF; most frames still read (the bars 21 of 24, the others all).
+TEST(CameraVideos, ThirtyFpsShortShutterCrf35) {
+    FilmAndRead({"30 fps, 1/500 s, CRF 35", 30.0, 1.0 / 500.0, 0.002, 35}, 0.8);
 }
 
 // Every exposure spans a frame change (70/30): blended, read as one of the two, or refused.

@@ -1,0 +1,51 @@
+// Following a display's time code through a video: the tool stamps every frame with the
+// millisecond its drawing began and counts the frames, so between two pictures of one display
+// the time code moves by the frames counted times the frame period, plus a whole period for
+// every retrace the tool missed. A digit misread in one picture (a codec can wipe the stroke
+// that tells a 0 from a 6) breaks that step, and the picture alone cannot show it.
+#pragma once
+
+#include <opencv2/core.hpp>
+
+#include <optional>
+#include <vector>
+
+#include "reader/read_displays.h"
+
+namespace reader {
+
+class TimeCodeContinuity {
+public:
+    // Refuses every reading of `displays` (one picture of a video, the pictures handed over in
+    // their order) whose time code does not follow from the last reading of the same display,
+    // nor from the last one this check let through. A display is the same when its screen
+    // stands where it stood. Readings with nothing to compare with (the first, or one after a
+    // long gap) pass as they are.
+    void Check(std::vector<DisplayReading>& displays);
+    // Forgets every display: another video begins.
+    void Reset() { tracks_.clear(); }
+
+private:
+    struct Seen {
+        unsigned counter = 0;
+        unsigned timeMs = 0;
+        std::optional<unsigned> fpsTenths;
+    };
+    struct Track {
+        cv::Point2f centre;
+        float size = 0.0f;  // the screen's width in the picture, to tell whether it is the same
+        Seen last;
+        std::optional<Seen> passed;
+    };
+    std::vector<Track> tracks_;
+};
+
+// Whether a reading of `counter` at `timeMs` can follow one of `before`: the same counter
+// with the same time code, or a later counter, at most a second of frames on, whose time code
+// is on by the frames counted, or more by whole frame periods, within a few milliseconds of
+// timing noise. The period is the frame rate shown (of either reading). Nothing when the two
+// cannot be compared (no rate shown, the counter went back or wrapped, too long a gap).
+std::optional<bool> TimeCodeFollows(unsigned counter, unsigned timeMs, std::optional<unsigned> fpsTenths,
+                                    unsigned counterBefore, unsigned timeBefore, std::optional<unsigned> fpsBefore);
+
+}  // namespace reader
