@@ -9,6 +9,8 @@
 #include "platform/user32.h"
 #include "resources/resource_ids.h"
 
+using platform::resources::ReadLittleEndian;
+
 namespace {
 
 struct IconRecord {
@@ -26,24 +28,17 @@ const IconRecord* RecordOf(HICON icon) {
     return nullptr;
 }
 
-std::uint32_t Read(const std::uint8_t* bytes, int count) {
-    std::uint32_t value = 0;
-    for (int i = count - 1; i >= 0; --i) {
-        value = (value << 8) | bytes[i];
-    }
-    return value;
-}
-
 constexpr std::size_t kDirectoryHeader = 6;  // reserved, type (1 = icon), image count
 constexpr std::size_t kDirectoryEntry = 16;
 constexpr std::size_t kInfoHeader = 40;  // BITMAPINFOHEADER
 
 // The [offset, offset + length) of the 32-bit image of this size in an .ico file; false when absent.
 bool FindImage(const platform::resources::Bytes& group, int size, std::size_t* offset, std::size_t* length) {
-    if (group.size < kDirectoryHeader || Read(group.data, 2) != 0 || Read(group.data + 2, 2) != 1) {
+    if (group.size < kDirectoryHeader || ReadLittleEndian(group.data, 2) != 0 ||
+        ReadLittleEndian(group.data + 2, 2) != 1) {
         return false;
     }
-    std::size_t count = Read(group.data + 4, 2);
+    std::size_t count = ReadLittleEndian(group.data + 4, 2);
     if (count > (group.size - kDirectoryHeader) / kDirectoryEntry) {
         return false;
     }
@@ -51,9 +46,9 @@ bool FindImage(const platform::resources::Bytes& group, int size, std::size_t* o
         const std::uint8_t* entry = group.data + kDirectoryHeader + i * kDirectoryEntry;
         int width = entry[0] == 0 ? 256 : entry[0];
         int height = entry[1] == 0 ? 256 : entry[1];
-        std::size_t bytes = Read(entry + 8, 4);
-        std::size_t start = Read(entry + 12, 4);
-        if (width == size && height == size && Read(entry + 6, 2) == 32 && start <= group.size &&
+        std::size_t bytes = ReadLittleEndian(entry + 8, 4);
+        std::size_t start = ReadLittleEndian(entry + 12, 4);
+        if (width == size && height == size && ReadLittleEndian(entry + 6, 2) == 32 && start <= group.size &&
             bytes <= group.size - start) {
             *offset = start;
             *length = bytes;
@@ -94,12 +89,13 @@ bool DecodeIconImage32(HICON icon, int size, std::vector<std::uint32_t>* argb) {
     }
     // The DIB: its header, any colour table, then the colour rows bottom-up (the AND mask follows).
     const std::uint8_t* dib = group.data + offset;
-    std::size_t headerSize = Read(dib, 4);
-    std::size_t colours = Read(dib + 32, 4);
+    std::size_t headerSize = ReadLittleEndian(dib, 4);
+    std::size_t colours = ReadLittleEndian(dib + 32, 4);
     std::size_t pixelCount = static_cast<std::size_t>(size) * static_cast<std::size_t>(size);
-    if (headerSize < kInfoHeader || headerSize > length || Read(dib + 4, 4) != static_cast<std::uint32_t>(size) ||
-        Read(dib + 8, 4) != 2u * static_cast<std::uint32_t>(size) || Read(dib + 14, 2) != 32 ||
-        Read(dib + 16, 4) != 0 || colours > (length - headerSize) / 4 ||
+    if (headerSize < kInfoHeader || headerSize > length ||
+        ReadLittleEndian(dib + 4, 4) != static_cast<std::uint32_t>(size) ||
+        ReadLittleEndian(dib + 8, 4) != 2u * static_cast<std::uint32_t>(size) || ReadLittleEndian(dib + 14, 2) != 32 ||
+        ReadLittleEndian(dib + 16, 4) != 0 || colours > (length - headerSize) / 4 ||
         pixelCount > (length - headerSize - 4 * colours) / 4) {
         return false;
     }
@@ -108,10 +104,8 @@ bool DecodeIconImage32(HICON icon, int size, std::vector<std::uint32_t>* argb) {
     for (int y = 0; y < size; ++y) {
         const std::uint8_t* source = rows + static_cast<std::size_t>(size - 1 - y) * size * 4;
         for (int x = 0; x < size; ++x, source += 4) {
-            // BGRA in the file.
-            (*argb)[static_cast<std::size_t>(y) * size + x] =
-                (std::uint32_t{source[3]} << 24) | (std::uint32_t{source[2]} << 16) |
-                (std::uint32_t{source[1]} << 8) | source[0];
+            // BGRA in the file: ARGB read least significant byte first.
+            (*argb)[static_cast<std::size_t>(y) * size + x] = ReadLittleEndian(source, 4);
         }
     }
     return true;

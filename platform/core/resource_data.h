@@ -12,6 +12,16 @@ struct Bytes {
     std::size_t size;
 };
 
+// The unsigned number in `count` (at most 4) bytes stored least significant first, as every
+// resource format stores its numbers.
+inline std::uint32_t ReadLittleEndian(const std::uint8_t* bytes, int count) {
+    std::uint32_t value = 0;
+    for (int i = count - 1; i >= 0; --i) {
+        value = (value << 8) | bytes[i];
+    }
+    return value;
+}
+
 // The string with this id from the string table, or null.
 const char* FindString(unsigned id);
 // The DLGTEMPLATEEX bytes of the dialog with this id; size 0 when there is none.

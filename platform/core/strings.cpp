@@ -1,5 +1,6 @@
 // String services: lstrcpyA, lstrlenA, LoadStringA over the string table,
 // SetRect and wsprintfA (integer formatting only, as on Windows).
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -27,10 +28,7 @@ int LoadStringA(HINSTANCE, UINT id, LPSTR buffer, int bufferSize) {
         buffer[0] = '\0';
         return 0;
     }
-    std::size_t length = std::strlen(text);
-    if (length > static_cast<std::size_t>(bufferSize - 1)) {
-        length = static_cast<std::size_t>(bufferSize - 1);
-    }
+    const std::size_t length = std::min(std::strlen(text), static_cast<std::size_t>(bufferSize - 1));
     std::memcpy(buffer, text, length);
     buffer[length] = '\0';
     return static_cast<int>(length);

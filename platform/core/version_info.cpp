@@ -15,8 +15,11 @@
 #include <vector>
 
 #include "platform/core/elf_section.h"
+#include "platform/core/resource_data.h"
 #include "platform/kernel32.h"
 #include "platform/version.h"
+
+using platform::resources::ReadLittleEndian;
 
 namespace {
 
@@ -26,14 +29,6 @@ constexpr std::size_t kKeyOffset = 6;                 // after wLength, wValueLe
 constexpr std::size_t kFixedInfoOffset = 40;          // 6 + 32 bytes of key, padded to a DWORD
 constexpr std::size_t kMinimumBlock = kFixedInfoOffset + sizeof(VS_FIXEDFILEINFO);
 constexpr std::size_t kMaxBlock = 0xFFFF;              // wLength is a WORD
-
-std::uint32_t ReadLittleEndian(const std::uint8_t* bytes, int count) {
-    std::uint32_t value = 0;
-    for (int i = count - 1; i >= 0; --i) {
-        value = (value << 8) | bytes[i];
-    }
-    return value;
-}
 
 // The block's length when the first available bytes hold a sound VS_VERSIONINFO
 // header with its fixed information inside them; 0 otherwise.

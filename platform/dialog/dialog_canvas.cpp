@@ -52,25 +52,26 @@ void FillBox(const Canvas& canvas, const RECT& box, COLORREF colour) {
     platform::FillBox(canvas.target, Clipped(canvas, box), ColorRefToR5G6B5(colour));
 }
 
-void FrameBox(const Canvas& canvas, const RECT& box, COLORREF colour) {
-    FillBox(canvas, RECT{box.left, box.top, box.right, box.top + 1}, colour);
-    FillBox(canvas, RECT{box.left, box.bottom - 1, box.right, box.bottom}, colour);
-    FillBox(canvas, RECT{box.left, box.top, box.left + 1, box.bottom}, colour);
-    FillBox(canvas, RECT{box.right - 1, box.top, box.right, box.bottom}, colour);
+namespace {
+
+// The one-pixel ring just inside the box: top and left lines first, so the bottom-right corner is
+// the dark colour's.
+void Ring(const Canvas& canvas, const RECT& r, COLORREF lit, COLORREF dark) {
+    FillBox(canvas, RECT{r.left, r.top, r.right, r.top + 1}, lit);
+    FillBox(canvas, RECT{r.left, r.top, r.left + 1, r.bottom}, lit);
+    FillBox(canvas, RECT{r.left, r.bottom - 1, r.right, r.bottom}, dark);
+    FillBox(canvas, RECT{r.right - 1, r.top, r.right, r.bottom}, dark);
 }
 
+}  // namespace
+
+void FrameBox(const Canvas& canvas, const RECT& box, COLORREF colour) { Ring(canvas, box, colour, colour); }
+
 void Edge3D(const Canvas& canvas, const RECT& box, bool sunken) {
-    // Outer ring, then inner ring: top and left lines first, so the bottom-right corner is shaded.
-    const COLORREF outerLit = sunken ? kShadow : kHilight, outerDark = sunken ? kHilight : kDarkShadow;
-    const COLORREF innerLit = sunken ? kDarkShadow : kLight, innerDark = sunken ? kLight : kShadow;
-    const auto ring = [&](const RECT& r, COLORREF lit, COLORREF dark) {
-        FillBox(canvas, RECT{r.left, r.top, r.right, r.top + 1}, lit);
-        FillBox(canvas, RECT{r.left, r.top, r.left + 1, r.bottom}, lit);
-        FillBox(canvas, RECT{r.left, r.bottom - 1, r.right, r.bottom}, dark);
-        FillBox(canvas, RECT{r.right - 1, r.top, r.right, r.bottom}, dark);
-    };
-    ring(box, outerLit, outerDark);
-    ring(RECT{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1}, innerLit, innerDark);
+    // The outer ring, then the inner: raised lit at the top left, sunken the other way round.
+    Ring(canvas, box, sunken ? kShadow : kHilight, sunken ? kHilight : kDarkShadow);
+    Ring(canvas, RECT{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1}, sunken ? kDarkShadow : kLight,
+         sunken ? kLight : kShadow);
 }
 
 void FocusMark(const Canvas& canvas, const RECT& box) {

@@ -529,24 +529,23 @@ bool ReopenOutput() {
     if (status != OutputStatus::Restorable) {
         return status == OutputStatus::Ok;
     }
+    // With X Present or Wayland the window and its pixmaps (or buffers) stay; only the screen is
+    // taken back. Otherwise the window surface or renderer is made anew.
+    const bool ownPath = g_output.xPresent || g_output.wayland;
+    if (!ownPath) {
+        DestroyRenderer();
+    }
     SDL_Rect area{};
     std::string error;
-    if (g_output.xPresent || g_output.wayland) {
-        // The window and its pixmaps (or buffers) stay; only the screen is taken back.
-        if (!PlaceOutput(g_output.mode, &g_output.placement, &area) || !TakeOverScreen(area, &error)) {
-            return false;
-        }
+    if (!PlaceOutput(g_output.mode, &g_output.placement, &area) || !TakeOverScreen(area, &error) ||
+        (!ownPath && !CreateRenderer(&error))) {
+        return false;
+    }
+    if (ownPath) {
         ForgetXWindowPicture();
         ForgetWaylandBuffers();
         ApplyMeasuredRate();
         g_grid = StartRetraceGrid(MonotonicNs(), g_output.refreshHz);
-        g_output.lost = false;
-        return true;
-    }
-    DestroyRenderer();
-    if (!PlaceOutput(g_output.mode, &g_output.placement, &area) || !TakeOverScreen(area, &error) ||
-        !CreateRenderer(&error)) {
-        return false;
     }
     g_output.lost = false;
     return true;
