@@ -172,6 +172,7 @@ HRESULT SoftwareDevice::Reset(D3DPRESENT_PARAMETERS* params) {
         }
         std::string error;
         if (!backend.OpenOutput(mode, &error)) {
+            SoftwareDirect3D::ReportOutputRefused(error);
             return D3DERR_DEVICELOST;
         }
         outputOpen_ = true;

@@ -3,6 +3,7 @@
 #include <new>
 #include <string>
 
+#include "platform/core/error_line.h"
 #include "platform/core/window_manager.h"
 #include "platform/d3d/device.h"
 #include "platform/d3d/present_params.h"
@@ -34,6 +35,16 @@ ULONG SoftwareDirect3D::Release() {
 }
 
 bool SoftwareDirect3D::DesktopMode(DisplayMode* mode) { return CurrentBackend().GetDesktopMode(mode); }
+
+void SoftwareDirect3D::ReportOutputRefused(const std::string& reason) {
+    // A device that stays lost is Reset again and again: a reason is said once, until another
+    // takes its place.
+    static std::string* said = new std::string();
+    if (!reason.empty() && reason != *said) {
+        *said = reason;
+        PrintErrorLine("the output cannot be opened: " + reason);
+    }
+}
 
 void SoftwareDirect3D::SetOutputTaken(bool taken) { g_outputTaken = taken; }
 
@@ -104,6 +115,7 @@ HRESULT SoftwareDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE deviceType, HWND
     }
     std::string error;
     if (!CurrentBackend().OpenOutput(mode, &error)) {
+        ReportOutputRefused(error);
         return D3DERR_NOTAVAILABLE;
     }
     SoftwareDevice* created = nullptr;

@@ -2,6 +2,7 @@
 // backend reports them, the desktop mode, and device creation.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/core/backend.h"
@@ -27,6 +28,9 @@ public:
     static bool DesktopMode(DisplayMode* mode);
     // The one full-screen output is taken by a device (a second device cannot have it too).
     static void SetOutputTaken(bool taken);
+    // Says on standard error why the backend could not open the output, which CreateDevice and
+    // Reset can only answer with an error code.
+    static void ReportOutputRefused(const std::string& reason);
 
 private:
     ~SoftwareDirect3D() override = default;

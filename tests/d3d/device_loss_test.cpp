@@ -49,4 +49,26 @@ TEST(DeviceLoss, LostThenNotResetThenReset) {
     EXPECT_EQ(d3d->Release(), 0u);
 }
 
+// A device asked for while the display is lost is refused with only an error code, so the reason
+// goes to standard error, before whatever message the program shows; asked again, it is not said
+// twice.
+TEST(DeviceLoss, ARefusedOutputSaysWhyOnce) {
+    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    D3DPRESENT_PARAMETERS params = d3dtest::ToolParameters();
+    IDirect3DDevice9* device = nullptr;
+    ASSERT_EQ(d3dtest::CreateToolDevice(d3d, &params, &device), D3D_OK);
+    for (int frame = 0; frame < 20 && Present(device) == D3D_OK; ++frame) {
+    }
+    ASSERT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICELOST);
+    EXPECT_EQ(device->Release(), 0u);
+
+    testing::internal::CaptureStderr();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_EQ(d3dtest::CreateToolDevice(d3d, &params, &device), D3DERR_NOTAVAILABLE);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "ostrivan: the output cannot be opened: the display is lost\n");
+    EXPECT_EQ(d3d->Release(), 0u);
+}
+
 }  // namespace
