@@ -4,7 +4,8 @@
 # refresh), for both the tool's process and the X server. Each case runs ROUNDS times, the cases
 # interleaved round by round, and the least of its rounds counts. A run is measured between two
 # moments in its steady state: the CPU the two processes used (/proc, all threads) over the frames
-# whose completion fell between them (the tool's timing log; the floor client's own list).
+# whose completion fell between them (the tool's timing log; the floor client's own list). CPU
+# time is the scheduler's count per thread (/proc/PID/task/*/schedstat), in nanoseconds.
 # Usage: scripts/measure_x_frames.sh BUILD [SIZES...] (default 1920x1080 3840x2160; ROUNDS=3,
 # SECONDS_MEASURED=5, DISPLAY_NUMBER=22, CASES="clock log bars floor" in the environment). Prints one
 # Markdown table.
@@ -18,19 +19,25 @@ import os, subprocess, sys, tempfile, time
 
 build, rounds, seconds, display = sys.argv[1], int(sys.argv[2]), float(sys.argv[3]), sys.argv[4]
 sizes = sys.argv[5:]
-tick = os.sysconf("SC_CLK_TCK")
 env = dict(os.environ, DISPLAY=f":{display}", DBUS_SESSION_BUS_ADDRESS="disabled:", OSTRIVAN_PLATFORM="sdl")
 
 def cpu_seconds(pid):
-    fields = open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / tick  # utime + stime
+    # The scheduler's own count in nanoseconds, summed over the threads: /proc/PID/stat counts in
+    # clock ticks (10 ms), a tenth of what a case spends in a measured stretch.
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            total += int(open(f"/proc/{pid}/task/{task}/schedstat").read().split()[0])
+        except FileNotFoundError:
+            pass  # a thread that ended just now
+    return total / 1e9
 
 def now_us():
     return time.monotonic_ns() // 1000
 
-def wait_for_window(name, width, height, timeout=90):
+def wait_for_window(name, width, height, process, timeout=90):
     end = time.time() + timeout
-    while time.time() < end:
+    while time.time() < end and process.poll() is None:
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{name}$"], env=env,
                                capture_output=True, text=True).stdout.split()
         for window in found:
@@ -57,13 +64,22 @@ def frames_between(shown, t1, t2):
 
 def run_tool(server, width, height, pattern, work):
     log = os.path.join(work, "timing.csv")
-    tool = subprocess.Popen([os.path.join(build, "ostrivan"), "--timing-log", log], env=env,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    errors = os.path.join(work, "tool.err")
+    # On a loaded machine a start now and then finds the server busy and gives up (Failed
+    # Direct3DCreate9): such a start is tried again, twice at most.
+    for attempt in range(3):
+        tool = subprocess.Popen([os.path.join(build, "ostrivan"), "--timing-log", log], env=env,
+                                stdout=subprocess.DEVNULL, stderr=open(errors, "w"))
+        if wait_for_window("Ostrivan", 335, 101, tool):
+            break
+        if tool.poll() is None:
+            tool.kill()
+        tool.wait()
+        if attempt == 2:
+            raise RuntimeError("no settings dialog: " + open(errors).read().strip())
     try:
-        if not wait_for_window("Ostrivan", 335, 101):
-            raise RuntimeError("no settings dialog")
         key("Return")
-        if not wait_for_window("Ostrivan", width, height):
+        if not wait_for_window("Ostrivan", width, height, tool):
             raise RuntimeError("no full-screen output")
         for _ in range(pattern):
             key("Right")
@@ -97,9 +113,21 @@ print("| size | case | tool ms/frame | server ms/frame | tool vs floor | server 
 print("|---|---|---|---|---|---|---|")
 for size in sizes:
     width, height = (int(v) for v in size.split("x"))
-    server = subprocess.Popen(["Xvfb", f":{display}", "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
+    # The server writes its display number once it takes clients: on a loaded machine that can be
+    # seconds, and a tool started before then finds no display. Without -noreset it resets when
+    # each program leaves and may refuse the next one meanwhile.
+    ready_read, ready_write = os.pipe()
+    server = subprocess.Popen(["Xvfb", f":{display}", "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp", "-noreset",
+                               "-displayfd", str(ready_write)], pass_fds=(ready_write,),
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(1.5)
+    os.close(ready_write)
+    # Read up to its newline, and the pipe kept open: the server ends when it cannot write it all.
+    said = b""
+    while not said.endswith(b"\n"):
+        more = os.read(ready_read, 16)
+        if not more:
+            raise RuntimeError(f"Xvfb :{display} did not start")
+        said += more
     best = {}
     try:
         with tempfile.TemporaryDirectory() as work:
@@ -118,6 +146,7 @@ for size in sizes:
     finally:
         server.terminate()
         server.wait()
+        os.close(ready_read)
     floor = best.get("floor")
     for case in cases:
         if case not in best:
