@@ -7,8 +7,11 @@
 // frames after it, kept per pixmap), and only those boxes are converted into
 // it. Where the server shares memory, the pixmaps are the shared memory
 // itself (MIT-SHM pixmaps): the conversion writes the pixmap and the server
-// copies nothing to fill it. PresentPixmap gets the frame's own damage as its
-// update region, so the server copies only that to the window.
+// copies nothing to fill it. Rows of a box that are one colour throughout (most
+// of a moving bar) are not converted at all: the server fills them from that
+// colour, in requests sent before the PresentPixmap that shows them, so they are
+// done before it. PresentPixmap gets the frame's own damage as its update
+// region, so the server copies only that to the window.
 //
 // Sections: the connection and its events, the window's pixel format, the
 // pixel buffers, open and close, measuring the refresh, presenting.
@@ -22,6 +25,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -31,6 +35,7 @@
 #include "platform/core/damage_region.h"
 #include "platform/core/frame_timing.h"
 #include "platform/sdl/sdl_internal.h"
+#include "platform/sdl/solid_rows.h"
 #include "platform/sdl/x_server_kind.h"
 
 namespace platform::sdl {
@@ -47,6 +52,10 @@ constexpr int kBuffers = 2;
 constexpr int kCompletionTimeoutMs = 500;
 // The refresh measurement waits at most this long (50 refreshes of a 30 Hz display, and more).
 constexpr int kMeasureTimeoutMs = 3000;
+// Rows of one colour are filled by the server from this many pixels on. A fill costs the server a
+// request (a microsecond or two) where converting costs us about a nanosecond a pixel, its memory
+// new to the cache; below this, the blank rows between a line's letters are not worth a request.
+constexpr long long kSolidRunPixels = 1024;
 
 struct PendingPresent {
     std::uint32_t serial = 0;
@@ -390,6 +399,37 @@ void UploadBox(xcb_pixmap_t pixmap, const PixelBox& box) {
     }
 }
 
+// Fills the runs of one colour into a pixmap on the server: a request per colour, every box of that
+// colour in it. Sent on our connection before the PresentPixmap, the fills are done before the
+// server shows the pixmap or hands it back.
+void FillSolidRuns(xcb_pixmap_t pixmap, std::vector<SolidRun>* runs) {
+    xcb_connection_t* c = g_x.connection;
+    std::sort(runs->begin(), runs->end(),
+              [](const SolidRun& a, const SolidRun& b) { return a.colour < b.colour; });
+    const std::size_t perRequest = std::max<std::size_t>(1, (g_x.maxRequestBytes - 16) / sizeof(xcb_rectangle_t));
+    std::vector<xcb_rectangle_t> rectangles;
+    for (std::size_t first = 0; first < runs->size();) {
+        const std::uint16_t colour = (*runs)[first].colour;
+        rectangles.clear();
+        std::size_t next = first;
+        for (; next < runs->size() && (*runs)[next].colour == colour; ++next) {
+            const PixelBox& box = (*runs)[next].box;
+            rectangles.push_back(xcb_rectangle_t{static_cast<std::int16_t>(box.left), static_cast<std::int16_t>(box.top),
+                                                 static_cast<std::uint16_t>(box.right - box.left),
+                                                 static_cast<std::uint16_t>(box.bottom - box.top)});
+        }
+        const Rgb8 rgb = ExpandR5G6B5(colour);
+        const std::uint32_t xrgb = (std::uint32_t{rgb.r} << 16) | (std::uint32_t{rgb.g} << 8) | rgb.b;
+        xcb_change_gc(c, g_x.gc, XCB_GC_FOREGROUND, &xrgb);
+        for (std::size_t at = 0; at < rectangles.size(); at += perRequest) {
+            xcb_poly_fill_rectangle(c, pixmap, g_x.gc,
+                                    static_cast<std::uint32_t>(std::min(perRequest, rectangles.size() - at)),
+                                    rectangles.data() + at);
+        }
+        first = next;
+    }
+}
+
 void FreeBuffers() {
     xcb_connection_t* c = g_x.connection;
     for (xcb_pixmap_t pixmap : g_x.pixmaps) {
@@ -522,6 +562,16 @@ bool PresentXFrame(const PixelView& frame, const std::vector<PixelBox>& damage, 
         return false;
     }
     xcb_connection_t* c = g_x.connection;
+    // The frame's damage told into runs of one colour and the rest now, while the pixels just drawn
+    // are in the cache: after the wait below other work has pushed them out, and each row of a tall
+    // narrow box is a page of its own to bring back.
+    const PixelBox whole{0, 0, g_x.width, g_x.height};
+    const PixelBox given{0, 0, std::min(frame.width, g_x.width), std::min(frame.height, g_x.height)};
+    std::vector<SolidRun> solid;
+    std::vector<PixelBox> rest;
+    for (const PixelBox& box : damage) {
+        SplitSolidRows(frame, BoxIntersection(box, given), kSolidRunPixels, &solid, &rest);
+    }
     // The previous frame must have been shown first: this is what paces the frames.
     if (!WaitUntil([] { return g_x.pending.empty(); }, kCompletionTimeoutMs)) {
         if (xcb_connection_has_error(c) != 0) {
@@ -543,20 +593,26 @@ bool PresentXFrame(const PixelView& frame, const std::vector<PixelBox>& damage, 
     if (!WaitUntil([buffer] { return !g_x.busy[buffer]; }, kCompletionTimeoutMs)) {
         g_x.busy[buffer] = false;
     }
-    // Every pixmap is now behind by this frame's damage; this one is brought up to the frame.
-    const PixelBox whole{0, 0, g_x.width, g_x.height};
+    // Every pixmap is now behind by this frame's damage; this one is brought up to the frame. A
+    // pixmap that held the last frame given is behind by exactly that damage, split above;
+    // otherwise its boxes are split now.
     const bool sameSize = frame.width == g_x.width && frame.height == g_x.height;
+    const bool behindByThisFrame = sameSize && g_x.stale[buffer].Empty();
     for (DamageRegion& stale : g_x.stale) {
         AddFrameDamage(&stale, damage, whole, sameSize);
     }
-    const PixelBox given{0, 0, std::min(frame.width, g_x.width), std::min(frame.height, g_x.height)};
-    for (const PixelBox& box : g_x.stale[buffer].Boxes()) {
-        const PixelBox inside = BoxIntersection(box, given);
-        if (!inside.Empty()) {
-            ExpandBoxToXrgb(frame, inside, BufferPixels(buffer), g_x.width);
-            UploadBox(g_x.pixmaps[buffer], inside);
+    if (!behindByThisFrame) {
+        solid.clear();
+        rest.clear();
+        for (const PixelBox& box : g_x.stale[buffer].Boxes()) {
+            SplitSolidRows(frame, BoxIntersection(box, given), kSolidRunPixels, &solid, &rest);
         }
     }
+    for (const PixelBox& inside : rest) {
+        ExpandBoxToXrgb(frame, inside, BufferPixels(buffer), g_x.width);
+        UploadBox(g_x.pixmaps[buffer], inside);
+    }
+    FillSolidRuns(g_x.pixmaps[buffer], &solid);
     g_x.stale[buffer].Clear();
     const PendingPresent queued{g_x.nextSerial++, present, buffer};
     // The refresh after the last one shown; with none known, the next refresh (target 0).

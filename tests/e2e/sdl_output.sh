@@ -23,10 +23,13 @@ for path in on off; do
         exit 1
     fi
     take_screenshot "$work/shot.rgb" || FAILED=1
+    # Rows of several colours, then rows of one colour (which X Present has the server fill).
     expect_pixel "$work/shot.rgb" 5 5 "255 0 0" "X Present $path: red corner"
-    expect_pixel "$work/shot.rgb" 300 400 "0 255 0" "X Present $path: full green"
+    expect_pixel "$work/shot.rgb" 300 100 "0 255 0" "X Present $path: full green"
     expect_pixel "$work/shot.rgb" 700 100 "255 255 255" "X Present $path: white"
-    expect_pixel "$work/shot.rgb" 1000 760 "0 65 132" "X Present $path: dark blue"
+    expect_pixel "$work/shot.rgb" 300 400 "0 255 0" "X Present $path: full green rows"
+    expect_pixel "$work/shot.rgb" 1000 500 "0 255 0" "X Present $path: full green rows, right"
+    expect_pixel "$work/shot.rgb" 1000 760 "0 65 132" "X Present $path: dark blue rows"
     xdotool key Escape
     wait "$pid"
     status=$?

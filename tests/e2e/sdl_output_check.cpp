@@ -20,8 +20,10 @@ constexpr int kWarmUpFrames = 10;
 constexpr int kTimedFrames = 120;
 constexpr std::uint64_t kKeyWaitSeconds = 60;
 
-// Four areas the script reads back: red top-left corner, full green left, white right, and the
-// clock's dark blue bottom-right (0x004080 becomes (0, 65, 132) after the round trip).
+// The areas the script reads back. The upper half: a red top-left corner, full green left, white
+// right, rows of more than one colour that the X Present path converts. The lower half: rows of one
+// colour from edge to edge, full green and then the clock's dark blue (0x004080 becomes (0, 65, 132)
+// after the round trip), which the X server fills itself.
 std::vector<std::uint16_t> MakePicture(int width, int height) {
     std::vector<std::uint16_t> picture(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y) {
@@ -29,8 +31,8 @@ std::vector<std::uint16_t> MakePicture(int width, int height) {
             std::uint16_t colour = x < width / 2 ? 0x07E0 : 0xFFFF;
             if (x < 100 && y < 50) {
                 colour = 0xF800;
-            } else if (x >= width * 3 / 4 && y >= height * 3 / 4) {
-                colour = D3DColorToR5G6B5(0xFF004080);
+            } else if (y >= height / 2) {
+                colour = y < height * 3 / 4 ? 0x07E0 : D3DColorToR5G6B5(0xFF004080);
             }
             picture[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] = colour;
         }
@@ -69,10 +71,13 @@ int main() {
 
     const int width = static_cast<int>(desktop.width), height = static_cast<int>(desktop.height);
     const std::vector<std::uint16_t> picture = MakePicture(width, height);
+    // A black first frame, so the picture's pixels must all come from what its frames send.
+    const std::vector<std::uint16_t> black(picture.size(), 0);
     // When each timed Present returned.
     std::vector<std::uint64_t> returns;
     for (int frame = 0; frame < kWarmUpFrames + kTimedFrames; ++frame) {
-        if (!backend.PresentOutput(platform::PixelView{picture.data(), width, height, width}, {platform::PixelBox{0, 0, width, height}})) {
+        const platform::PixelView shown{frame == 0 ? black.data() : picture.data(), width, height, width};
+        if (!backend.PresentOutput(shown, {platform::PixelBox{0, 0, width, height}})) {
             std::printf("present %d: output lost\n", frame);
             return 1;
         }
