@@ -8,6 +8,7 @@
 
 #include "platform/core/damage_region.h"
 #include "platform/d3d/frame_drawing.h"
+#include "platform/d3d/surface_memory.h"
 #include "platform/d3d9.h"
 
 namespace platform {
@@ -77,7 +78,7 @@ private:
     ULONG refs_;
     bool locked_ = false;
     HDC dc_ = nullptr;
-    std::vector<std::uint16_t> pixels_;
+    SurfacePixels pixels_;  // in huge pages where large (surface_memory.h)
 
     // What is drawn is kept as a list (frame_drawing.h) and drawn when the pixels are first read:
     // only where the list differs from the one the pixels show (frame_diff.h). While the pixels
