@@ -80,7 +80,7 @@ void RedrawDialog() {
         return;
     }
     if (!g_dialog.noSurface) {
-        ShowOnWindowSurface(g_dialog.window, g_dialog.picture.View());
+        ShowOnWindowSurface(g_dialog.window, g_dialog.picture.View(), nullptr);
     } else if (g_dialog.shown.renderer != nullptr || CreateRenderer()) {
         // After a device reset the renderer is rebuilt here, for the picture kept above.
         ShowThroughRenderer(&g_dialog.shown, g_dialog.picture.View());

@@ -149,10 +149,11 @@ bool TranslateWindowEvent(const SDL_WindowEvent& window, InputEvent* event) {
             OnOutputMinimised();
         }
         return false;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:  // SDL makes the window's surface anew, its pixels unknown
     case SDL_WINDOWEVENT_EXPOSED:
         if (output) {
-            ForgetXWindowPicture();  // the next frame is shown whole
-        } else {
+            OnOutputExposed();  // the next frame is shown whole
+        } else if (window.event == SDL_WINDOWEVENT_EXPOSED) {
             OnDialogExposed();
         }
         return false;

@@ -45,9 +45,11 @@ bool ReopenOutput();
 std::uint32_t OutputWindowId();
 // For diagnosis: the output's renderer, whether it waits for a real retrace, and the pacing rate.
 std::string DescribeOutput();
-// Event hooks: the output window was minimised, lost or gained focus; the renderer lost its
-// textures or its device; a display was removed or added.
+// Event hooks: the output window was minimised, exposed or resized (its picture must be sent
+// whole), lost or gained focus; the renderer lost its textures or its device; a display was
+// removed or added.
 void OnOutputMinimised();
+void OnOutputExposed();
 void OnOutputFocus(bool gained);
 void OnRendererReset();
 void OnDisplaysChanged(bool removed);
@@ -99,8 +101,10 @@ void OnDialogRendererReset();
 void KeepWindowSurfacesInSoftware();
 // Puts a picture (no pixels: the last picture again) onto the window's own surface, expanded by
 // bit replication, black where the window is larger, and shows it; false where the window has no
-// such surface (then a renderer must do) or it could not be written.
-bool ShowOnWindowSurface(SDL_Window* window, const PixelView& picture);
+// such surface (then a renderer must do) or it could not be written. With `damage` (disjoint
+// boxes), the surface and the window are taken to hold the picture before this one everywhere
+// else: only those boxes are written and sent to the window.
+bool ShowOnWindowSurface(SDL_Window* window, const PixelView& picture, const std::vector<PixelBox>* damage);
 
 // ---- sdl_events.cpp ----
 

@@ -37,6 +37,9 @@ enum class Placement { Desktop, ModeSwitch, Span };
 struct Output {
     SDL_Window* window = nullptr;
     bool surface = false;           // frames go onto the window's own surface, paced by our timer
+    bool surfaceCurrent = false;    // the surface and the window show the last frame given (else: all of the next)
+    int surfaceFrameWidth = 0;      // that frame's size
+    int surfaceFrameHeight = 0;
     RendererPicture shown;          // otherwise SDL's renderer
     DisplayMode mode{};
     Placement placement = Placement::Desktop;
@@ -181,6 +184,7 @@ bool RendererWaitsForRetrace(SDL_Renderer* renderer) {
 bool CreateRenderer(std::string* error) {
     if (SDL_Surface* surface = SDL_GetWindowSurface(g_output.window); surface != nullptr) {
         g_output.surface = true;
+        g_output.surfaceCurrent = false;
         g_output.waitsForRetrace = false;
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
         SDL_UpdateWindowSurface(g_output.window);
@@ -386,7 +390,7 @@ bool CanTakeBack() {
 
 // Shows one frame on the window's surface or through SDL's renderer and waits for the retrace,
 // real or our timer's; false when the output is lost.
-bool PresentOnWindow(const PixelView& frame) {
+bool PresentOnWindow(const PixelView& frame, const std::vector<PixelBox>& damage) {
     if (g_output.window == nullptr || (!g_output.surface && g_output.shown.renderer == nullptr)) {
         WaitOneSimulatedRetrace();
         return false;
@@ -395,10 +399,18 @@ bool PresentOnWindow(const PixelView& frame) {
         g_output.lost = true;
     }
     // A surface or renderer that cannot take a frame is as good as a reset device: Reset makes it
-    // anew. Null pixels show the last frame again.
-    if (!g_output.lost && !(g_output.surface ? ShowOnWindowSurface(g_output.window, frame)
+    // anew. Null pixels show the last frame again. A surface that shows the last frame given takes
+    // only this frame's damage; after a frame not put there, or anything else drawn over it, all of it.
+    const bool sinceLast = g_output.surfaceCurrent && frame.width == g_output.surfaceFrameWidth &&
+                           frame.height == g_output.surfaceFrameHeight;
+    if (!g_output.lost && !(g_output.surface ? ShowOnWindowSurface(g_output.window, frame, sinceLast ? &damage : nullptr)
                                              : ShowThroughRenderer(&g_output.shown, frame))) {
         g_output.lost = true;
+    }
+    if (frame.pixels != nullptr) {
+        g_output.surfaceCurrent = g_output.surface && !g_output.lost;
+        g_output.surfaceFrameWidth = frame.width;
+        g_output.surfaceFrameHeight = frame.height;
     }
     if (!g_output.lost && !g_output.surface && g_output.waitsForRetrace && g_output.shown.texture != nullptr) {
         CheckRetraceClaim();
@@ -505,7 +517,7 @@ bool PresentOutput(const PixelView& frame, const std::vector<PixelBox>& damage) 
     if (g_output.xPresent) {
         return PresentThroughX(frame, damage);  // reports each frame as the server does
     }
-    const bool shown = PresentOnWindow(frame);
+    const bool shown = PresentOnWindow(frame, damage);
     // SDL's renderer does not say when a frame reached the screen.
     timing::FrameShown(timing::CurrentPresent(), timing::Shown{});
     return shown;
@@ -585,6 +597,11 @@ void OnOutputMinimised() {
     if (g_output.window != nullptr) {
         g_output.lost = true;
     }
+}
+
+void OnOutputExposed() {
+    ForgetXWindowPicture();
+    g_output.surfaceCurrent = false;
 }
 
 void OnOutputFocus(bool gained) {

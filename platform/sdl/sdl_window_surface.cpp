@@ -17,7 +17,7 @@ void KeepWindowSurfacesInSoftware() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 }
 
-bool ShowOnWindowSurface(SDL_Window* window, const PixelView& picture) {
+bool ShowOnWindowSurface(SDL_Window* window, const PixelView& picture, const std::vector<PixelBox>* damage) {
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (surface == nullptr || surface->format == nullptr) {
         return false;
@@ -30,22 +30,47 @@ bool ShowOnWindowSurface(SDL_Window* window, const PixelView& picture) {
     }
     const int w = std::clamp(picture.width, 0, surface->w);
     const int h = std::clamp(picture.height, 0, surface->h);
+    const PixelBox drawn{0, 0, w, h};
+    std::vector<PixelBox> boxes;
+    if (damage == nullptr) {
+        boxes.push_back(drawn);
+    } else {
+        for (const PixelBox& box : *damage) {
+            boxes.push_back(BoxIntersection(box, drawn));
+        }
+    }
+    std::erase_if(boxes, [](const PixelBox& box) { return box.Empty(); });
     bool shown = true;
-    if (w > 0 && h > 0) {
-        auto* target = static_cast<std::uint8_t*>(surface->pixels);
+    auto* target = static_cast<std::uint8_t*>(surface->pixels);
+    std::vector<std::uint32_t> xrgb;
+    for (const PixelBox& box : boxes) {
         if (surface->format->format == SDL_PIXELFORMAT_RGB888) {
             // The usual X visual (depth 24 in 32-bit words): expanded straight into the image.
-            ExpandToXrgb(picture.pixels, w, h, picture.pitch, reinterpret_cast<std::uint32_t*>(target), surface->pitch / 4);
-        } else {
-            // Any other visual: our exact expansion first, then SDL only rearranges the channels.
-            std::vector<std::uint32_t> xrgb(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-            ExpandToXrgb(picture.pixels, w, h, picture.pitch, xrgb.data(), w);
-            shown = SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, xrgb.data(), w * 4, surface->format->format,
-                                      target, surface->pitch) == 0;
+            ExpandBoxToXrgb(picture, box, reinterpret_cast<std::uint32_t*>(target), surface->pitch / 4);
+            continue;
         }
+        // Any other visual: our exact expansion first, then SDL only rearranges the channels.
+        const int bw = box.right - box.left, bh = box.bottom - box.top;
+        xrgb.resize(static_cast<std::size_t>(bw) * static_cast<std::size_t>(bh));
+        ExpandToXrgb(picture.pixels + static_cast<std::ptrdiff_t>(box.top) * picture.pitch + box.left, bw, bh,
+                     picture.pitch, xrgb.data(), bw);
+        shown = SDL_ConvertPixels(bw, bh, SDL_PIXELFORMAT_RGB888, xrgb.data(), bw * 4, surface->format->format,
+                                  target + static_cast<std::ptrdiff_t>(box.top) * surface->pitch +
+                                      static_cast<std::ptrdiff_t>(box.left) * surface->format->BytesPerPixel,
+                                  surface->pitch) == 0 &&
+                shown;
     }
     if (SDL_MUSTLOCK(surface)) {
         SDL_UnlockSurface(surface);
+    }
+    if (damage != nullptr) {
+        // Only the boxes that changed go to the window; the rest of it shows them already.
+        std::vector<SDL_Rect> rects;
+        for (const PixelBox& box : boxes) {
+            rects.push_back(SDL_Rect{box.left, box.top, box.right - box.left, box.bottom - box.top});
+        }
+        return shown && (rects.empty() || SDL_UpdateWindowSurfaceRects(window, rects.data(),
+                                                                       static_cast<int>(rects.size())) == 0);
     }
     // Whatever the picture does not cover (a window larger than it) is black, as a cleared renderer's.
     const std::uint32_t black = SDL_MapRGB(surface->format, 0, 0, 0);

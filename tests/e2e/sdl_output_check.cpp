@@ -71,18 +71,26 @@ int main() {
 
     const int width = static_cast<int>(desktop.width), height = static_cast<int>(desktop.height);
     const std::vector<std::uint16_t> picture = MakePicture(width, height);
-    // A black first frame, so the picture's pixels must all come from what its frames send.
+    // A black first frame, so the picture's pixels must all come from what its frames send; they
+    // send it as the damage of three boxes, as a frame drawn in parts does.
     const std::vector<std::uint16_t> black(picture.size(), 0);
+    const std::vector<platform::PixelBox> parts{{0, 0, width, height / 2},
+                                                {0, height / 2, width / 3, height},
+                                                {width / 3, height / 2, width, height}};
     // When each timed Present returned.
     std::vector<std::uint64_t> returns;
     for (int frame = 0; frame < kWarmUpFrames + kTimedFrames; ++frame) {
         const platform::PixelView shown{frame == 0 ? black.data() : picture.data(), width, height, width};
-        if (!backend.PresentOutput(shown, {platform::PixelBox{0, 0, width, height}})) {
+        if (!backend.PresentOutput(shown, frame == 0 ? std::vector{platform::PixelBox{0, 0, width, height}} : parts)) {
             std::printf("present %d: output lost\n", frame);
             return 1;
         }
         if (frame >= kWarmUpFrames - 1) {
             returns.push_back(backend.NowMicroseconds());
+        }
+        // Events are taken between frames, as the tool takes them: an expose or a new size among
+        // them makes the next frame go whole.
+        for (InputEvent ignored; backend.PollEvent(&ignored);) {
         }
     }
     const double seconds = static_cast<double>(returns.back() - returns.front()) / 1e6;
