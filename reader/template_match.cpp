@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 
 namespace reader {
@@ -25,13 +26,14 @@ bool Holds(const cv::Rect& clipped, cv::Size glyph) {
     return glyph.width > 0 && glyph.height > 0 && clipped.width >= glyph.width && clipped.height >= glyph.height;
 }
 
-// The products of the centred glyph with the window at four neighbouring placements of row v,
-// starting at u0: they share the glyph's loads and their sums do not wait on each other.
-__attribute__((target_clones("avx2", "default"))) void Products(const float* glyph, int glyphStride, int rows,
+// The products of the centred glyph's rows [from, to) with the window at four neighbouring
+// placements of row v, starting at u0, added to `sums`: they share the glyph's loads and their
+// sums do not wait on each other. Rows taken in two calls add up exactly as in one.
+__attribute__((target_clones("avx2", "default"))) void Products(const float* glyph, int glyphStride, int from, int to,
                                                                  const float* patch, int patchStride, int v, int u0,
-                                                                 double out[4]) {
-    Lanes sum0 = {}, sum1 = {}, sum2 = {}, sum3 = {};
-    for (int y = 0; y < rows; ++y) {
+                                                                 Lanes sums[4]) {
+    Lanes sum0 = sums[0], sum1 = sums[1], sum2 = sums[2], sum3 = sums[3];
+    for (int y = from; y < to; ++y) {
         const float* g = glyph + y * glyphStride;
         const float* p = patch + (v + y) * patchStride + u0;
         for (int x = 0; x < glyphStride; x += kLanes) {
@@ -48,10 +50,10 @@ __attribute__((target_clones("avx2", "default"))) void Products(const float* gly
             sum3 += glyphLanes * p3;
         }
     }
-    const Lanes* sums[4] = {&sum0, &sum1, &sum2, &sum3};
-    for (int k = 0; k < 4; ++k) {
-        out[k] = Sum(*sums[k]);
-    }
+    sums[0] = sum0;
+    sums[1] = sum1;
+    sums[2] = sum2;
+    sums[3] = sum3;
 }
 
 }  // namespace
@@ -70,7 +72,10 @@ GlyphWindow::GlyphWindow(const cv::Mat& picture, const cv::Rect& window, cv::Siz
     patch_.assign(static_cast<std::size_t>(h * stride_), 0.f);
     // Sums and sums of squares as running totals (an integral image of the window alone), so each
     // placement's own takes four look-ups.
-    std::vector<double> totals(static_cast<std::size_t>((w + 1) * (h + 1)), 0.0), squareTotals(totals.size(), 0.0);
+    std::vector<double>& totals = totals_;
+    std::vector<double>& squareTotals = squareTotals_;
+    totals.assign(static_cast<std::size_t>((w + 1) * (h + 1)), 0.0);
+    squareTotals.assign(totals.size(), 0.0);
     for (int y = 0; y < h; ++y) {
         const float* p = picture.ptr<float>(clipped_.y + y) + clipped_.x;
         std::memcpy(&patch_[static_cast<std::size_t>(y * stride_)], p, sizeof(float) * static_cast<std::size_t>(w));
@@ -97,11 +102,8 @@ GlyphWindow::GlyphWindow(const cv::Mat& picture, const cv::Rect& window, cv::Siz
     }
 }
 
-TemplateMatch GlyphWindow::Best(const cv::Mat& glyph) const {
-    CV_DbgAssert(glyph.type() == CV_32F && glyph.size() == glyph_);
-    if (placesX_ == 0 || glyph.size() != glyph_) {
-        return {};
-    }
+PreparedGlyph::PreparedGlyph(const cv::Mat& glyph) : size_(glyph.size()) {
+    CV_DbgAssert(glyph.type() == CV_32F);
     const int rows = glyph.rows, cols = glyph.cols;
     const double area = static_cast<double>(rows) * cols;
     // The glyph with its mean removed: the window's mean then drops out of the products.
@@ -113,34 +115,110 @@ TemplateMatch GlyphWindow::Best(const cv::Mat& glyph) const {
             squares += static_cast<double>(g[x]) * g[x];
         }
     }
-    const double mean = sum / area;
-    if (squares / area - mean * mean < DBL_EPSILON) {
-        // A flat glyph is like every window alike.
-        return {1.0, clipped_.tl()};
+    const double mean = area > 0 ? sum / area : 0.0;
+    if (area == 0 || squares / area - mean * mean < DBL_EPSILON) {
+        flat_ = true;
+        return;
     }
-    const int glyphStride = Padded(cols);
-    thread_local std::vector<float> centred;
-    centred.assign(static_cast<std::size_t>(rows * glyphStride), 0.f);
+    stride_ = Padded(cols);
+    centred_.assign(static_cast<std::size_t>(rows * stride_), 0.f);
     double centredSquares = 0.0;
     for (int y = 0; y < rows; ++y) {
         const float* g = glyph.ptr<float>(y);
         for (int x = 0; x < cols; ++x) {
             const float c = static_cast<float>(g[x] - mean);
-            centred[static_cast<std::size_t>(y * glyphStride + x)] = c;
+            centred_[static_cast<std::size_t>(y * stride_ + x)] = c;
             centredSquares += static_cast<double>(c) * c;
         }
     }
-    const double glyphNorm = std::sqrt(centredSquares);
+    norm_ = std::sqrt(centredSquares);
+    // The lower rows' share, for telling early that a placement cannot reach a score.
+    double restSquares = 0.0;
+    for (int y = rows / 2; y < rows; ++y) {
+        for (int x = 0; x < cols; ++x) {
+            const double c = centred_[static_cast<std::size_t>(y * stride_ + x)];
+            restSum_ += c;
+            restSquares += c * c;
+        }
+    }
+    restNorm_ = std::sqrt(restSquares);
+}
 
+void GlyphWindow::PrepareBounds() const {
+    const int w = clipped_.width, rows = glyph_.height, cols = glyph_.width;
+    const int split = rows / 2, restRows = rows - split;
+    auto box = [&](const std::vector<double>& t, int x, int y, int height) {
+        const auto at = [&](int xx, int yy) { return t[static_cast<std::size_t>(yy * (w + 1) + xx)]; };
+        return at(x + cols, y + height) - at(x, y + height) - at(x + cols, y) + at(x, y);
+    };
+    const double restArea = static_cast<double>(restRows) * cols;
+    bounds_.resize(static_cast<std::size_t>(placesX_ * placesY_));
+    for (int v = 0; v < placesY_; ++v) {
+        for (int u = 0; u < placesX_; ++u) {
+            Bound& bound = bounds_[static_cast<std::size_t>(v * placesX_ + u)];
+            const double restSum = box(totals_, u, v + split, restRows);
+            bound.restMean = restSum / restArea;
+            bound.restSpread = std::sqrt(std::max(box(squareTotals_, u, v + split, restRows) - restSum * bound.restMean, 0.0));
+            bound.size = std::sqrt(std::max(box(squareTotals_, u, v, rows), 0.0)) + 1.0;
+        }
+    }
+}
+
+TemplateMatch GlyphWindow::Best(const cv::Mat& glyph) const { return Best(PreparedGlyph(glyph)); }
+
+TemplateMatch GlyphWindow::Best(const PreparedGlyph& glyph, double floor) const {
+    CV_DbgAssert(glyph.size() == glyph_);
+    if (placesX_ == 0 || glyph.size() != glyph_) {
+        return {};
+    }
+    if (glyph.flat_) {
+        // A flat glyph is like every window alike.
+        return {1.0, clipped_.tl()};
+    }
+    const int rows = glyph.size_.height, glyphStride = glyph.stride_;
+    const double glyphNorm = glyph.norm_;
+    // The most that float rounding can move a product, against the sum of its terms' sizes (at
+    // most the glyph's norm times the placement's): each lane adds a term per group of lanes a
+    // row and three more to join the lanes, each add off by at most half a float's unit, taken
+    // four times over; the millionth covers the bound's own sums.
+    const double rounding = 4.0 * (rows * (glyphStride / kLanes) + 4) * std::ldexp(1.0, -24) + 1e-6;
+    const bool pruning = floor > -DBL_MAX;
+    if (pruning && bounds_.empty()) {
+        PrepareBounds();
+    }
+    const int split = glyph_.height / 2;
     TemplateMatch best;
     best.score = -DBL_MAX;
     for (int v = 0; v < placesY_; ++v) {
         for (int u0 = 0; u0 < placesX_; u0 += 4) {
-            double products[4];
-            Products(centred.data(), glyphStride, rows, patch_.data(), stride_, v, u0, products);
-            for (int k = 0; k < 4 && u0 + k < placesX_; ++k) {
+            Lanes sums[4] = {};
+            const int valid = std::min(4, placesX_ - u0);
+            // Above a floor, the upper rows alone can show that none of the four placements can
+            // reach the score to beat: the lower rows' products are at most the glyph's lower
+            // norm times the placement's lower spread, plus its lower mean times the glyph's
+            // lower sum. Only scores that could never be chosen are left uncomputed, so the
+            // best is the one a full computation finds.
+            const double toBeat = std::max(floor, best.score);
+            if (pruning && toBeat > 0.0 && split > 0) {
+                Products(glyph.centred_.data(), glyphStride, 0, split, patch_.data(), stride_, v, u0, sums);
+                bool reachable = false;
+                for (int k = 0; k < valid && !reachable; ++k) {
+                    const std::size_t at = static_cast<std::size_t>(v * placesX_ + u0 + k);
+                    const Bound& bound = bounds_[at];
+                    const double most = Sum(sums[k]) + glyph.restNorm_ * bound.restSpread + std::fabs(bound.restMean * glyph.restSum_) +
+                                        rounding * glyphNorm * bound.size;
+                    reachable = most >= toBeat * spread_[at] * glyphNorm;
+                }
+                if (!reachable) {
+                    continue;
+                }
+                Products(glyph.centred_.data(), glyphStride, split, rows, patch_.data(), stride_, v, u0, sums);
+            } else {
+                Products(glyph.centred_.data(), glyphStride, 0, rows, patch_.data(), stride_, v, u0, sums);
+            }
+            for (int k = 0; k < valid; ++k) {
                 const int u = u0 + k;
-                const double product = products[k];
+                const double product = Sum(sums[k]);
                 const double spread = spread_[static_cast<std::size_t>(v * placesX_ + u)] * glyphNorm;
                 // As matchTemplate does: rounding may carry a perfect fit a little past 1, and a
                 // flat window (no spread) is no likeness at all.
@@ -162,7 +240,9 @@ TemplateMatch GlyphWindow::Best(const cv::Mat& glyph) const {
 }
 
 TemplateMatch BestMatch(const cv::Mat& picture, const cv::Mat& glyph, const cv::Rect& window) {
-    return GlyphWindow(picture, window, glyph.size()).Best(glyph);
+    // Every score is at least -1, so with that floor the best is always the full search's, and
+    // placements that cannot beat it are still given up early.
+    return GlyphWindow(picture, window, glyph.size()).Best(PreparedGlyph(glyph), -1.0);
 }
 
 TemplateMatch BestMatchByOpenCV(const cv::Mat& picture, const cv::Mat& glyph, const cv::Rect& window) {

@@ -5,6 +5,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <cfloat>
 #include <vector>
 
 namespace reader {
@@ -12,6 +13,25 @@ namespace reader {
 struct TemplateMatch {
     double score = -1.0;  // -1 when the window (clipped to the picture) cannot hold the template
     cv::Point at;         // the template's top-left corner in the picture at the best fit
+};
+
+// A glyph made ready to be matched in many windows: its values with their mean removed, in rows
+// padded for the products, and their spread, taken once instead of at every match.
+class PreparedGlyph {
+public:
+    // `glyph` is CV_32F.
+    explicit PreparedGlyph(const cv::Mat& glyph);
+    cv::Size size() const { return size_; }
+
+private:
+    friend class GlyphWindow;
+    cv::Size size_;
+    bool flat_ = false;           // the same value everywhere: like every window alike
+    int stride_ = 0;              // floats per row of `centred_`
+    std::vector<float> centred_;  // the values less their mean, rows padded with zeros
+    double norm_ = 0.0;           // sqrt of the centred values' sum of squares
+    double restSum_ = 0.0;        // the centred values' sum over the lower rows (from the middle one)
+    double restNorm_ = 0.0;       // sqrt of their sum of squares over the lower rows
 };
 
 // A window of a picture prepared for matching any number of glyphs of one size, as a cell is
@@ -25,6 +45,11 @@ public:
     // The best placement of `glyph` (CV_32F, of the size given above) with its top-left corner in
     // the window; the first of equal scores in row order; score -1 when the window cannot hold it.
     TemplateMatch Best(const cv::Mat& glyph) const;
+    // With a `floor`, only placements scoring at least `floor` are sure to be weighed: the result
+    // is the best placement when its score reaches the floor, and otherwise some score below
+    // it. A search for the best of several glyphs passes the best score so far, and placements
+    // that cannot beat it, or the glyph's own best so far, are given up early.
+    TemplateMatch Best(const PreparedGlyph& glyph, double floor = -DBL_MAX) const;
 
 private:
     cv::Rect clipped_;
@@ -33,9 +58,17 @@ private:
     int stride_ = 0;                 // floats per row of `patch_`
     std::vector<float> patch_;       // the window's pixels, rows padded with zeros
     std::vector<double> spread_;     // per placement: sqrt(sum of squares - sum^2 / area)
+    std::vector<double> totals_, squareTotals_;  // running totals of the window's values and squares
+    // Per placement, for giving up early: the mean and spread of its lower rows (from the
+    // glyph's middle row down) and its values' norm plus one.
+    struct Bound {
+        double restMean = 0.0, restSpread = 0.0, size = 0.0;
+    };
+    mutable std::vector<Bound> bounds_;  // made at the first search with a floor
+    void PrepareBounds() const;
 };
 
-// One glyph in one window: GlyphWindow(picture, window, glyph.size()).Best(glyph).
+// One glyph in one window: the best placement, as GlyphWindow(picture, window, glyph.size()).Best(glyph).
 TemplateMatch BestMatch(const cv::Mat& picture, const cv::Mat& glyph, const cv::Rect& window);
 
 // The same through OpenCV's matchTemplate (TM_CCOEFF_NORMED): slower for small windows, kept as

@@ -5,7 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <tuple>
 
+#include "reader/part_agreement.h"
 #include "reader/template_match.h"
 
 namespace reader {
@@ -59,18 +64,101 @@ cv::Mat InkSample(const ScreenView& view, Ink ink, const cv::Rect2d& area, const
 
 namespace {
 
+// Where a cell is cut into a part above and a part below to see whether one digit explains
+// both (see SplitGain), as shares of the digit's height: parts of a third of the digit and
+// more, as thinner ones hold too little of it to tell digits apart reliably.
+constexpr std::array<double, kMostCuts> kSplitShares = {0.35, 0.45, 0.55, 0.65};
+
+// The rows a cell of `rows` rows is cut at, 0 where the part above or below would be too thin.
+Cuts SplitRows(int rows) {
+    Cuts cuts{};
+    for (std::size_t k = 0; k < kSplitShares.size(); ++k) {
+        const int cut = static_cast<int>(std::lround(kSplitShares[k] * rows));
+        cuts[k] = cut < 3 || rows - cut < 3 ? 0 : cut;
+    }
+    return cuts;
+}
+
+// The ten digits of one font at one matching scale, as every line in that font and scale
+// matches them: made once and shared, as the same rows are read in every picture of a video.
+struct GlyphSet {
+    // The digits cut to the box their ink shares, and that box within a cell.
+    std::array<cv::Mat, 10> digits;
+    // The same digits as a soft camera shows them: a blurred picture's digits resemble these
+    // more, and the right one's lead over the others grows.
+    std::array<cv::Mat, 10> softDigits;
+    std::array<PreparedGlyph, 10> prepared, preparedSoft;
+    cv::Rect inkBox;
+    // Where a digit is cut, and per digit (sharp ones, then soft ones) the sums over the parts
+    // above and below each cut.
+    Cuts cuts{};
+    std::array<CutSums, 20> parts;
+
+    const cv::Mat& Glyph(int d) const { return d < 10 ? digits[static_cast<std::size_t>(d)] : softDigits[static_cast<std::size_t>(d - 10)]; }
+};
+
+std::array<PreparedGlyph, 10> Prepare(const std::array<cv::Mat, 10>& glyphs) {
+    return {PreparedGlyph(glyphs[0]), PreparedGlyph(glyphs[1]), PreparedGlyph(glyphs[2]), PreparedGlyph(glyphs[3]),
+            PreparedGlyph(glyphs[4]), PreparedGlyph(glyphs[5]), PreparedGlyph(glyphs[6]), PreparedGlyph(glyphs[7]),
+            PreparedGlyph(glyphs[8]), PreparedGlyph(glyphs[9])};
+}
+
+std::shared_ptr<const GlyphSet> MakeGlyphSet(const FontSize& font, double scale) {
+    std::array<cv::Mat, 10> digits, softDigits;
+    cv::Rect inkBox;
+    // Digits are matched on the box their ink shares, not the whole cell: the empty margins of
+    // the cell agree for every digit and would only narrow the lead of the right one.
+    for (int d = 0; d < 10; ++d) {
+        digits[static_cast<std::size_t>(d)] = RenderInk(font, std::string(1, kDigits[d]), scale);
+        cv::Mat inked;
+        cv::compare(digits[static_cast<std::size_t>(d)], 0.1, inked, cv::CMP_GT);
+        const cv::Rect box = cv::boundingRect(inked);
+        inkBox = inkBox.area() == 0 ? box : (inkBox | box);
+    }
+    const cv::Rect cellBox(0, 0, digits[0].cols, digits[0].rows);
+    inkBox = cv::Rect(inkBox.x - 1, inkBox.y - 1, inkBox.width + 2, inkBox.height + 2) & cellBox;
+    if (inkBox.area() == 0) {
+        inkBox = cellBox;
+    }
+    for (std::size_t d = 0; d < digits.size(); ++d) {
+        cv::Mat soft;
+        cv::GaussianBlur(digits[d], soft, cv::Size(0, 0), kSoftSigma, kSoftSigma, cv::BORDER_CONSTANT);
+        softDigits[d] = soft(inkBox).clone();
+        digits[d] = digits[d](inkBox).clone();
+    }
+    auto set = std::make_shared<GlyphSet>(
+        GlyphSet{digits, softDigits, Prepare(digits), Prepare(softDigits), inkBox, SplitRows(inkBox.height), {}});
+    for (int d = 0; d < 20; ++d) {
+        set->parts[static_cast<std::size_t>(d)] = SumParts(set->Glyph(d), set->cuts);
+    }
+    return set;
+}
+
+// The digits of `font` matched at `cell` samples a cell (the scale follows from the two).
+std::shared_ptr<const GlyphSet> DigitsAt(const FontSize& font, int cell, double scale) {
+    using Key = std::tuple<int, int, int>;
+    static std::mutex lock;
+    static std::map<Key, std::shared_ptr<const GlyphSet>> cache;
+    const Key key{font.height, font.width, cell};
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        if (const auto found = cache.find(key); found != cache.end()) {
+            return found->second;
+        }
+    }
+    // Made outside the lock (the text code takes its own); a set made twice at once is the same.
+    std::shared_ptr<const GlyphSet> set = MakeGlyphSet(font, scale);
+    const std::lock_guard<std::mutex> hold(lock);
+    return cache.emplace(key, std::move(set)).first->second;
+}
+
 // A line's sample, its glyphs at the sample's scale, and where the line really sits in it.
 struct PlacedLine {
     bool found = false;
     cv::Mat sample;
     double scale = 1.0, advance = 0.0;
     int cell = 0;
-    // The digits cut to the box their ink shares, and that box within a cell.
-    std::array<cv::Mat, 10> digits;
-    // The same digits as a soft camera shows them: a blurred picture's digits resemble these
-    // more, and the right one's lead over the others grows.
-    std::array<cv::Mat, 10> softDigits;
-    cv::Rect inkBox;
+    std::shared_ptr<const GlyphSet> glyphs;
     cv::Point shift;  // the line's displacement from where it was expected, in samples
     // Where cell i's top-left corner is expected, before the shift.
     cv::Point Nominal(int i) const {
@@ -92,28 +180,9 @@ PlacedLine Place(const ScreenView& view, Ink ink, const TextLine& line) {
                         std::max(1, static_cast<int>(std::lround(area.height * scale))));
     const cv::Mat& sample = placed.sample = InkSample(view, ink, area, size);
 
-    // Digits are matched on the box their ink shares, not the whole cell: the empty margins of
-    // the cell agree for every digit and would only narrow the lead of the right one.
-    std::array<cv::Mat, 10>& digits = placed.digits;
-    cv::Rect& inkBox = placed.inkBox;
-    for (int d = 0; d < 10; ++d) {
-        digits[static_cast<std::size_t>(d)] = RenderInk(line.font, std::string(1, kDigits[d]), scale);
-        cv::Mat inked;
-        cv::compare(digits[static_cast<std::size_t>(d)], 0.1, inked, cv::CMP_GT);
-        const cv::Rect box = cv::boundingRect(inked);
-        inkBox = inkBox.area() == 0 ? box : (inkBox | box);
-    }
-    const cv::Rect cellBox(0, 0, digits[0].cols, digits[0].rows);
-    inkBox = cv::Rect(inkBox.x - 1, inkBox.y - 1, inkBox.width + 2, inkBox.height + 2) & cellBox;
-    if (inkBox.area() == 0) {
-        inkBox = cellBox;
-    }
-    for (std::size_t d = 0; d < digits.size(); ++d) {
-        cv::Mat soft;
-        cv::GaussianBlur(digits[d], soft, cv::Size(0, 0), kSoftSigma, kSoftSigma, cv::BORDER_CONSTANT);
-        placed.softDigits[d] = soft(inkBox).clone();
-        digits[d] = digits[d](inkBox).clone();
-    }
+    placed.glyphs = DigitsAt(line.font, cell, scale);
+    const GlyphSet& glyphs = *placed.glyphs;
+    const cv::Rect& inkBox = glyphs.inkBox;
     auto nominal = [&](int i) { return placed.Nominal(i); };
 
     // First pass: where does the line really sit? Each cell finds its best fit within a wide
@@ -141,8 +210,10 @@ PlacedLine Place(const ScreenView& view, Ink ink, const TextLine& line) {
                                      cv::Rect(origin.x - wideX, origin.y - wideY, inkBox.width + 2 * wideX,
                                               inkBox.height + 2 * wideY),
                                      inkBox.size());
-            for (const auto& glyph : digits) {
-                const TemplateMatch m = window.Best(glyph);
+            // Only a placement that beats the best digit so far matters: the others are given
+            // up as soon as it is clear they cannot.
+            for (const PreparedGlyph& glyph : glyphs.prepared) {
+                const TemplateMatch m = window.Best(glyph, best.score);
                 if (m.score > best.score) {
                     best = m;
                 }
@@ -166,29 +237,6 @@ PlacedLine Place(const ScreenView& view, Ink ink, const TextLine& line) {
     return placed;
 }
 
-// Normalised agreement of two float pictures of one size, both means removed, as the glyph
-// matching measures it: 0 where either is flat.
-double Agreement(const cv::Mat& a, const cv::Mat& b) {
-    double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
-    for (int y = 0; y < a.rows; ++y) {
-        const float* pa = a.ptr<float>(y);
-        const float* pb = b.ptr<float>(y);
-        for (int x = 0; x < a.cols; ++x) {
-            sa += pa[x];
-            sb += pb[x];
-            saa += static_cast<double>(pa[x]) * pa[x];
-            sbb += static_cast<double>(pb[x]) * pb[x];
-            sab += static_cast<double>(pa[x]) * pb[x];
-        }
-    }
-    const double n = static_cast<double>(a.total());
-    const double va = saa - sa * sa / n, vb = sbb - sb * sb / n;
-    if (va <= 1e-9 || vb <= 1e-9) {
-        return 0.0;
-    }
-    return (sab - sa * sb / n) / std::sqrt(va * vb);
-}
-
 // The digit that scores highest so far, and its score: the first of equal scores keeps the lead.
 struct Leader {
     double score = -1.0;
@@ -207,32 +255,30 @@ struct Leader {
 // part above any row and of its part below it. The result is the most that another digit
 // explains one of those parts better than the digit read does, counted only where the parts
 // above and below are best explained by two different digits: near 0 for a whole digit.
-double SplitGain(const cv::Mat& sample, const PlacedLine& placed, int which, cv::Point at, int narrow) {
-    const cv::Mat& own = placed.digits[static_cast<std::size_t>(which)];
-    const TemplateMatch where =
-        BestMatch(sample, own, cv::Rect(at.x - narrow, at.y - narrow, own.cols + 2 * narrow, own.rows + 2 * narrow));
-    const cv::Rect box(where.at, own.size());
+double SplitGain(const cv::Mat& sample, const GlyphSet& glyphs, int which, const TemplateMatch& where) {
+    const cv::Rect box(where.at, glyphs.inkBox.size());
     if (where.score < 0 || (box & cv::Rect(0, 0, sample.cols, sample.rows)) != box) {
         return 0.0;
     }
     const cv::Mat patch = sample(box);
-    const int rows = own.rows;
+    const CutSums patchSums = SumParts(patch, glyphs.cuts);
+    std::array<CutAgreements, 20> agree;
+    for (std::size_t d = 0; d < 20; ++d) {
+        agree[d] = AgreeParts(patch, patchSums, glyphs.Glyph(static_cast<int>(d)), glyphs.parts[d], glyphs.cuts);
+    }
     double gain = 0.0;
-    // Parts of a third of the digit and more: thinner ones hold too little of it to tell
-    // digits apart reliably.
-    for (const double share : {0.35, 0.45, 0.55, 0.65}) {
-        const int cut = static_cast<int>(std::lround(share * rows));
-        if (cut < 3 || rows - cut < 3) {
+    for (std::size_t k = 0; k < kMostCuts; ++k) {
+        if (glyphs.cuts[k] == 0) {
             continue;
         }
         double topOwn = -1.0, bottomOwn = -1.0;
         Leader topBest{-1.0, which}, bottomBest{-1.0, which};
         for (int d = 0; d < 10; ++d) {
+            // A digit's part is explained by its sharp glyph or its soft one, whichever fits better.
             double top = -1.0, bottom = -1.0;
-            for (const auto* set : {&placed.digits, &placed.softDigits}) {
-                const cv::Mat& glyph = (*set)[static_cast<std::size_t>(d)];
-                top = std::max(top, Agreement(patch.rowRange(0, cut), glyph.rowRange(0, cut)));
-                bottom = std::max(bottom, Agreement(patch.rowRange(cut, rows), glyph.rowRange(cut, rows)));
+            for (const std::size_t glyph : {static_cast<std::size_t>(d), static_cast<std::size_t>(d + 10)}) {
+                top = std::max(top, agree[glyph][k][0]);
+                bottom = std::max(bottom, agree[glyph][k][1]);
             }
             if (d == which) {
                 topOwn = top;
@@ -259,8 +305,8 @@ LineRead ReadLine(const ScreenView& view, Ink ink, const TextLine& line) {
         return read;
     }
     const cv::Mat& sample = placed.sample;
-    const std::array<cv::Mat, 10>& digits = placed.digits;
-    const cv::Rect& inkBox = placed.inkBox;
+    const GlyphSet& glyphs = *placed.glyphs;
+    const cv::Rect& inkBox = glyphs.inkBox;
     const cv::Point shift = placed.shift;
     const double scale = placed.scale, advance = placed.advance;
     const int cell = placed.cell;
@@ -297,9 +343,12 @@ LineRead ReadLine(const ScreenView& view, Ink ink, const TextLine& line) {
             // account of the cell on its own, so a cell the two name differently (a codec's ghost
             // of the last frame's digit, two digits torn together) is no digit at all.
             Leader bestSharp, bestSoft;
+            std::array<TemplateMatch, 10> sharpMatches;
             for (int d = 0; d < 10; ++d) {
-                const double sharp = window.Best(digits[static_cast<std::size_t>(d)]).score;
-                const double soft = window.Best(placed.softDigits[static_cast<std::size_t>(d)]).score;
+                // Every score is at least -1: with that floor each glyph's own best is exact.
+                sharpMatches[static_cast<std::size_t>(d)] = window.Best(glyphs.prepared[static_cast<std::size_t>(d)], -1.0);
+                const double sharp = sharpMatches[static_cast<std::size_t>(d)].score;
+                const double soft = window.Best(glyphs.preparedSoft[static_cast<std::size_t>(d)], -1.0).score;
                 bestSharp.Offer(sharp, d);
                 bestSoft.Offer(soft, d);
                 const double s = std::max(sharp, soft);
@@ -313,7 +362,7 @@ LineRead ReadLine(const ScreenView& view, Ink ink, const TextLine& line) {
             }
             read.text[static_cast<std::size_t>(i)] = kDigits[which];
             read.worstDigit = std::min(read.worstDigit, best);
-            read.split = std::max(read.split, SplitGain(sample, placed, which, at, narrow));
+            read.split = std::max(read.split, SplitGain(sample, glyphs, which, sharpMatches[static_cast<std::size_t>(which)]));
             // The lead is judged against what the second best leaves unexplained, so that a sharp
             // picture's small but clear lead counts as much as a soft picture's larger one.
             read.worstMargin = std::min(read.worstMargin, bestSharp.which != bestSoft.which
@@ -359,14 +408,14 @@ std::optional<unsigned> ReadBlendedCount(const ScreenView& view, Ink ink, const 
     std::vector<GlyphWindow> windows;
     windows.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
-        const cv::Point at = placed.Nominal(i) + placed.shift + placed.inkBox.tl();
+        const cv::Rect& inkBox = placed.glyphs->inkBox;
+        const cv::Point at = placed.Nominal(i) + placed.shift + inkBox.tl();
         windows.emplace_back(placed.sample,
-                             cv::Rect(at.x - narrow, at.y - narrow, placed.inkBox.width + 2 * narrow,
-                                      placed.inkBox.height + 2 * narrow),
-                             placed.inkBox.size());
+                             cv::Rect(at.x - narrow, at.y - narrow, inkBox.width + 2 * narrow, inkBox.height + 2 * narrow),
+                             inkBox.size());
     }
     auto scoreAt = [&](int i, const cv::Mat& glyph) { return windows[static_cast<std::size_t>(i)].Best(glyph).score; };
-    auto digit = [&](int d) -> const cv::Mat& { return placed.digits[static_cast<std::size_t>(d)]; };
+    auto digit = [&](int d) -> const cv::Mat& { return placed.glyphs->digits[static_cast<std::size_t>(d)]; };
     // The cells both counts share are plain digits and must read as clearly as any reading's.
     std::vector<int> plain(static_cast<std::size_t>(n), 0);
     std::vector<double> plainScore(static_cast<std::size_t>(n), 0.0);
@@ -374,7 +423,7 @@ std::optional<unsigned> ReadBlendedCount(const ScreenView& view, Ink ink, const 
     for (int i = 0; i < n; ++i) {
         double best = -1.0, second = -1.0;
         for (int d = 0; d < 10; ++d) {
-            const double s = scoreAt(i, digit(d));
+            const double s = windows[static_cast<std::size_t>(i)].Best(placed.glyphs->prepared[static_cast<std::size_t>(d)]).score;
             if (s > best) {
                 second = best;
                 best = s;

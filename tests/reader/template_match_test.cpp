@@ -2,12 +2,14 @@
 // against OpenCV's matchTemplate, which it replaces in the reading: seeded random pictures and
 // glyphs, tiny and odd sizes, glyphs as large as the window, windows reaching past the picture,
 // flat glyphs and flat windows. The scores agree within float rounding, and the placement found
-// is one the definition scores best too.
+// is one the definition scores best too. A search that gives up placements early, below a floor
+// or the best so far, finds exactly the placement and score of the full search.
 #include <gtest/gtest.h>
 
 #include <opencv2/imgproc.hpp>
 
 #include <random>
+#include <vector>
 
 #include "reader/template_match.h"
 
@@ -98,6 +100,69 @@ TEST(TemplateMatch, AgreesWithTheDefinitionAndOpenCVOnSeededRandomWindows) {
             const reader::TemplateMatch there = ByDefinition(picture, glyph, cv::Rect(direct.at, glyph.size()));
             EXPECT_NEAR(there.score, exact.score, 2e-5) << direct.at << " vs " << exact.at;
         }
+    }
+}
+
+// Ten glyphs of one size through one window, the best of them sought as a line's first pass
+// does (each glyph's search given the best score so far as its floor), against every glyph
+// searched in full: the same glyph, placement and score, bit for bit. Glyphs cut from the picture
+// (perfect fits), the same with a little noise (near ties), strokes and noise, faint windows.
+TEST(TemplateMatch, GivingUpEarlyFindsWhatTheFullSearchFinds) {
+    std::mt19937 random(2024);
+    cv::theRNG().state = 2024;
+    for (int trial = 0; trial < 400; ++trial) {
+        SCOPED_TRACE(trial);
+        const int pictureRows = 8 + static_cast<int>(random() % 50), pictureCols = 8 + static_cast<int>(random() % 50);
+        cv::Mat picture = RandomInk(random, pictureRows, pictureCols);
+        if (trial % 4 == 1) {
+            picture = picture * 0.02 + 0.4;  // a faint, nearly flat window
+        }
+        const int glyphRows = 1 + static_cast<int>(random() % std::min(pictureRows, 26));
+        const int glyphCols = 1 + static_cast<int>(random() % std::min(pictureCols, 19));
+        std::vector<cv::Mat> glyphs;
+        for (int g = 0; g < 10; ++g) {
+            if (random() % 3 == 0) {
+                const int x = static_cast<int>(random() % static_cast<unsigned>(pictureCols - glyphCols + 1));
+                const int y = static_cast<int>(random() % static_cast<unsigned>(pictureRows - glyphRows + 1));
+                cv::Mat cut = picture(cv::Rect(x, y, glyphCols, glyphRows)).clone();
+                if (random() % 2 == 0) {
+                    cv::Mat noise(cut.size(), CV_32F);
+                    cv::randn(noise, 0.0, 1e-4);
+                    cut += noise;
+                }
+                glyphs.push_back(cut);
+            } else {
+                glyphs.push_back(RandomInk(random, glyphRows, glyphCols));
+            }
+        }
+        const cv::Rect window(static_cast<int>(random() % 20) - 5, static_cast<int>(random() % 20) - 5,
+                              glyphCols + static_cast<int>(random() % 30), glyphRows + static_cast<int>(random() % 30));
+        const reader::GlyphWindow full(picture, window, cv::Size(glyphCols, glyphRows));
+        const reader::GlyphWindow early(picture, window, cv::Size(glyphCols, glyphRows));
+        reader::TemplateMatch fullBest, earlyBest;
+        int fullWhich = -1, earlyWhich = -1;
+        for (int g = 0; g < 10; ++g) {
+            const reader::PreparedGlyph glyph(glyphs[static_cast<std::size_t>(g)]);
+            const reader::TemplateMatch plain = full.Best(glyph);
+            const reader::TemplateMatch floored = early.Best(glyph, earlyBest.score);
+            if (plain.score >= earlyBest.score) {
+                ASSERT_EQ(floored.score, plain.score) << "glyph " << g;
+                ASSERT_EQ(floored.at, plain.at) << "glyph " << g;
+            } else {
+                ASSERT_LT(floored.score, earlyBest.score) << "glyph " << g;
+            }
+            if (plain.score > fullBest.score) {
+                fullBest = plain;
+                fullWhich = g;
+            }
+            if (floored.score > earlyBest.score) {
+                earlyBest = floored;
+                earlyWhich = g;
+            }
+        }
+        ASSERT_EQ(earlyWhich, fullWhich);
+        ASSERT_EQ(earlyBest.score, fullBest.score);
+        ASSERT_EQ(earlyBest.at, fullBest.at);
     }
 }
 

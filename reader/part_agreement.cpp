@@ -1,0 +1,89 @@
+#include "reader/part_agreement.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace reader {
+namespace {
+
+PartSums SumRows(const cv::Mat& a, int from, int to) {
+    PartSums part;
+    for (int y = from; y < to; ++y) {
+        const float* pa = a.ptr<float>(y);
+        for (int x = 0; x < a.cols; ++x) {
+            part.sum += pa[x];
+            part.squares += static_cast<double>(pa[x]) * pa[x];
+        }
+    }
+    return part;
+}
+
+double CrossRows(const cv::Mat& a, const cv::Mat& b, int from, int to) {
+    double sum = 0.0;
+    for (int y = from; y < to; ++y) {
+        const float* pa = a.ptr<float>(y);
+        const float* pb = b.ptr<float>(y);
+        for (int x = 0; x < a.cols; ++x) {
+            sum += static_cast<double>(pa[x]) * pb[x];
+        }
+    }
+    return sum;
+}
+
+double Agreement(const PartSums& a, const PartSums& b, double cross, double n) {
+    const double va = a.squares - a.sum * a.sum / n, vb = b.squares - b.sum * b.sum / n;
+    if (va <= 1e-9 || vb <= 1e-9) {
+        return 0.0;
+    }
+    return (cross - a.sum * b.sum / n) / std::sqrt(va * vb);
+}
+
+}  // namespace
+
+CutSums SumParts(const cv::Mat& picture, const Cuts& cuts) {
+    CutSums sums{};
+    for (std::size_t k = 0; k < kMostCuts; ++k) {
+        if (cuts[k] > 0) {
+            sums[k] = {SumRows(picture, 0, cuts[k]), SumRows(picture, cuts[k], picture.rows)};
+        }
+    }
+    return sums;
+}
+
+CutAgreements AgreeParts(const cv::Mat& patch, const CutSums& patchSums, const cv::Mat& glyph, const CutSums& glyphSums,
+                         const Cuts& cuts) {
+    CutAgreements agreements{};
+    // The products above the cuts in one pass down the rows, read off as each cut is passed;
+    // a sum is the same however far it is carried on afterwards.
+    int deepest = 0;
+    for (const int cut : cuts) {
+        deepest = std::max(deepest, cut);
+    }
+    std::array<double, kMostCuts> above{};
+    double cross = 0.0;
+    for (int y = 0; y < deepest; ++y) {
+        const float* pa = patch.ptr<float>(y);
+        const float* pb = glyph.ptr<float>(y);
+        for (int x = 0; x < patch.cols; ++x) {
+            cross += static_cast<double>(pa[x]) * pb[x];
+        }
+        for (std::size_t k = 0; k < kMostCuts; ++k) {
+            if (cuts[k] == y + 1) {
+                above[k] = cross;
+            }
+        }
+    }
+    const double cols = patch.cols;
+    for (std::size_t k = 0; k < kMostCuts; ++k) {
+        const int cut = cuts[k];
+        if (cut <= 0) {
+            continue;
+        }
+        const double below = CrossRows(patch, glyph, cut, patch.rows);
+        agreements[k][0] = Agreement(patchSums[k][0], glyphSums[k][0], above[k], cut * cols);
+        agreements[k][1] = Agreement(patchSums[k][1], glyphSums[k][1], below, (patch.rows - cut) * cols);
+    }
+    return agreements;
+}
+
+}  // namespace reader
