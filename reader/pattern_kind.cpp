@@ -1,20 +1,22 @@
 // Telling the patterns apart by colour: the dial is mostly dark blue, the log mostly white with
 // black text, the bars half white and half strong red, green and blue.
+#include <opencv2/core.hpp>
+
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "reader/byte_counts.h"
+#include "reader/pattern_kind.h"
 #include "reader/pattern_readers.h"
 
 namespace reader {
 
-namespace {
-
-// The screen's colours as the tool drew them, as far as a camera's white balance and a veil of
-// stray light allow: each channel stretched from its darkest to its lightest levels (every
-// pattern holds black text or ticks and white text or ground), ignoring the extreme hundredth.
 cv::Mat Levelled(const cv::Mat& overview) {
+    if (overview.empty()) {
+        return overview;
+    }
     std::vector<cv::Mat> channels;
     cv::split(overview, channels);
     for (cv::Mat& channel : channels) {
@@ -41,10 +43,10 @@ cv::Mat Levelled(const cv::Mat& overview) {
     return levelled;
 }
 
-}  // namespace
-
-Pattern ClassifyPattern(const cv::Mat& original) {
+PatternColours CountPatternColours(const cv::Mat& original) {
     const cv::Mat overview = Levelled(original);
+    PatternColours counts;
+    counts.total = static_cast<int>(overview.total());
     ByteCounts brightest;
     for (int y = 0; y < overview.rows; ++y) {
         const cv::Vec3b* row = overview.ptr<cv::Vec3b>(y);
@@ -53,30 +55,55 @@ Pattern ClassifyPattern(const cv::Mat& original) {
         }
     }
     if (brightest.total() == 0) {
-        return Pattern::Unknown;
+        return counts;
     }
     const double white = std::max(32, static_cast<int>(brightest.NthSmallest(brightest.total() * 95 / 100)));
-    int blueish = 0, saturated = 0, light = 0, dark = 0;
+    // Each test of a level against a share of white, as whole-number bounds: an integer level is
+    // above a real bound exactly when it is above its floor, and below it exactly when below its
+    // ceiling. Blue's lead over red: a fifth of a whole-number white is either whole (the
+    // rounding of 0.2 stays under half a unit of the product) or at least a fifth away from a
+    // whole number, so adding red's level cannot carry it across one and the floor of the sum
+    // is red's level plus the floor of the fifth. With no table to look up, the loop runs on
+    // many pixels at once.
+    const int blueLead = static_cast<int>(std::floor(0.2 * white));
+    const int blueAbove = static_cast<int>(std::floor(0.25 * white));
+    const int spreadAbove = static_cast<int>(std::floor(0.45 * white));
+    const int lightAbove = static_cast<int>(std::floor(0.7 * white));
+    const int darkBelow = static_cast<int>(std::ceil(0.35 * white));
     for (int y = 0; y < overview.rows; ++y) {
-        const cv::Vec3b* row = overview.ptr<cv::Vec3b>(y);
+        const std::uint8_t* row = overview.ptr<std::uint8_t>(y);
+        int blueish = 0, saturated = 0, light = 0, dark = 0;
         for (int x = 0; x < overview.cols; ++x) {
-            const int b = row[x][0], g = row[x][1], r = row[x][2];
-            const int hi = std::max({b, g, r}), lo = std::min({b, g, r});
-            blueish += (b > r + 0.2 * white && b > g && b > 0.25 * white) ? 1 : 0;
-            saturated += (hi - lo > 0.45 * white) ? 1 : 0;
-            light += (lo > 0.7 * white) ? 1 : 0;
-            dark += (hi < 0.35 * white) ? 1 : 0;
+            const int b = row[3 * x], g = row[3 * x + 1], r = row[3 * x + 2];
+            const int hi = std::max(b, std::max(g, r)), lo = std::min(b, std::min(g, r));
+            blueish += (b - r > blueLead) & (b > g) & (b > blueAbove);
+            saturated += hi - lo > spreadAbove;
+            light += lo > lightAbove;
+            dark += hi < darkBelow;
         }
+        counts.blueish += blueish;
+        counts.saturated += saturated;
+        counts.light += light;
+        counts.dark += dark;
     }
-    const double total = static_cast<double>(overview.total());
-    if (blueish > 0.5 * total) {
+    return counts;
+}
+
+Pattern ClassifyPattern(const cv::Mat& original) {
+    const PatternColours counts = CountPatternColours(original);
+    if (counts.total == 0) {
+        return Pattern::Unknown;
+    }
+    const double total = counts.total;
+    if (counts.blueish > 0.5 * total) {
         return Pattern::ClockDial;
     }
-    if (saturated > 0.25 * total && saturated < 0.75 * total && light > 0.15 * total) {
+    if (counts.saturated > 0.25 * total && counts.saturated < 0.75 * total && counts.light > 0.15 * total) {
         return Pattern::MovingBars;
     }
     // The log's black lines set it apart from a pale wall.
-    if (light > 0.55 * total && saturated < 0.1 * total && dark > 0.005 * total && dark < 0.3 * total) {
+    if (counts.light > 0.55 * total && counts.saturated < 0.1 * total && counts.dark > 0.005 * total &&
+        counts.dark < 0.3 * total) {
         return Pattern::FrameLog;
     }
     return Pattern::Unknown;
