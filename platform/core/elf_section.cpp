@@ -76,17 +76,15 @@ bool ReadHeader(const ReadOnlyFile& file, Elf64_Ehdr* header) {
 
 // The section headers, each copied out of the table at its stated entry size.
 bool ReadSectionHeaders(const ReadOnlyFile& file, const Elf64_Ehdr& header, std::vector<Elf64_Shdr>* sections) {
-    std::uint64_t tableSize = std::uint64_t{header.e_shnum} * header.e_shentsize;
-    if (!file.Contains(header.e_shoff, tableSize)) {
-        return false;
-    }
-    std::vector<std::uint8_t> table(static_cast<std::size_t>(tableSize));
-    if (!file.Read(header.e_shoff, table.size(), table.data())) {
+    // The whole table inside the file first, so no entry's offset can overflow.
+    if (!file.Contains(header.e_shoff, std::uint64_t{header.e_shnum} * header.e_shentsize)) {
         return false;
     }
     sections->resize(header.e_shnum);
     for (std::size_t i = 0; i < sections->size(); ++i) {
-        std::memcpy(&(*sections)[i], table.data() + i * header.e_shentsize, sizeof(Elf64_Shdr));
+        if (!file.Read(header.e_shoff + i * header.e_shentsize, sizeof(Elf64_Shdr), &(*sections)[i])) {
+            return false;
+        }
     }
     return true;
 }

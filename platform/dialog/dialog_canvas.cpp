@@ -22,10 +22,6 @@ bool Inside(const Canvas& canvas, int x, int y) {
            x < canvas.target.width && y < canvas.target.height;
 }
 
-int Red(COLORREF c) { return static_cast<int>(c & 0xFF); }
-int Green(COLORREF c) { return static_cast<int>((c >> 8) & 0xFF); }
-int Blue(COLORREF c) { return static_cast<int>((c >> 16) & 0xFF); }
-
 std::uint16_t& At(const Canvas& canvas, int x, int y) { return *PixelAt(canvas.target, x, y); }
 
 void Blend(const Canvas& canvas, int x, int y, COLORREF colour, double alpha) {
@@ -33,11 +29,12 @@ void Blend(const Canvas& canvas, int x, int y, COLORREF colour, double alpha) {
         return;
     }
     const Rgb8 under = ExpandR5G6B5(At(canvas, x, y));
-    const auto mix = [alpha](int from, int to) {
+    // COLORREF holds red in its low byte, then green, then blue.
+    const auto mix = [alpha, colour](int from, int shift) {
+        const int to = static_cast<int>((colour >> shift) & 0xFF);
         return static_cast<int>(std::lround(from + (to - from) * std::min(alpha, 1.0)));
     };
-    At(canvas, x, y) = ColorRefToR5G6B5(RGB(mix(under.r, Red(colour)), mix(under.g, Green(colour)),
-                                            mix(under.b, Blue(colour))));
+    At(canvas, x, y) = ColorRefToR5G6B5(RGB(mix(under.r, 0), mix(under.g, 8), mix(under.b, 16)));
 }
 
 HGDIOBJ SelectTextState(const Canvas& canvas, HFONT font, COLORREF colour) {

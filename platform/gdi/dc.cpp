@@ -2,6 +2,7 @@
 // state: CreateSurfaceDC, CreateFontA, CreateSolidBrush, SelectObject,
 // DeleteObject, SetBkMode, SetBkColor, SetTextColor.
 #include <cstring>
+#include <utility>
 
 #include "platform/gdi/gdi_objects.h"
 #include "platform/gdi/surface_dc.h"
@@ -90,32 +91,26 @@ BOOL DeleteObject(HGDIOBJ handle) {
     return TRUE;
 }
 
-int SetBkMode(HDC handle, int mode) {
+namespace {
+
+// Sets one of a DC's text settings and gives back the one it replaces; `refused` where the handle
+// is no DC.
+template <typename Value>
+Value ReplaceSetting(HDC handle, Value DeviceContext::*setting, Value value, Value refused) {
     DeviceContext* dc = FindDeviceContext(handle);
-    if (dc == nullptr || (mode != TRANSPARENT && mode != OPAQUE)) {
-        return 0;
-    }
-    const int previous = dc->bkMode;
-    dc->bkMode = mode;
-    return previous;
+    return dc == nullptr ? refused : std::exchange(dc->*setting, value);
+}
+
+}  // namespace
+
+int SetBkMode(HDC handle, int mode) {
+    return mode == TRANSPARENT || mode == OPAQUE ? ReplaceSetting(handle, &DeviceContext::bkMode, mode, 0) : 0;
 }
 
 COLORREF SetBkColor(HDC handle, COLORREF colour) {
-    DeviceContext* dc = FindDeviceContext(handle);
-    if (dc == nullptr) {
-        return CLR_INVALID;
-    }
-    const COLORREF previous = dc->bkColour;
-    dc->bkColour = colour & 0x00FFFFFFu;
-    return previous;
+    return ReplaceSetting(handle, &DeviceContext::bkColour, colour & 0x00FFFFFFu, CLR_INVALID);
 }
 
 COLORREF SetTextColor(HDC handle, COLORREF colour) {
-    DeviceContext* dc = FindDeviceContext(handle);
-    if (dc == nullptr) {
-        return CLR_INVALID;
-    }
-    const COLORREF previous = dc->textColour;
-    dc->textColour = colour & 0x00FFFFFFu;
-    return previous;
+    return ReplaceSetting(handle, &DeviceContext::textColour, colour & 0x00FFFFFFu, CLR_INVALID);
 }

@@ -14,8 +14,6 @@ DisplayMode FromSdl(const SDL_DisplayMode& mode) {
                        static_cast<unsigned>(mode.refresh_rate > 0 ? mode.refresh_rate : 0)};
 }
 
-bool SameRect(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
-
 }  // namespace
 
 bool DesktopBounds(SDL_Rect* bounds) {
@@ -54,7 +52,7 @@ std::vector<DisplayMode> ListModes() {
     SDL_Rect desktop{}, main{};
     DisplayMode current{};
     if (SDL_GetNumVideoDisplays() >= 2 && DesktopBounds(&desktop) && SDL_GetDisplayBounds(kMainDisplay, &main) == 0 &&
-        !SameRect(desktop, main) && GetDesktopMode(&current)) {
+        !SDL_RectEquals(&desktop, &main) && GetDesktopMode(&current)) {
         modes.push_back(DisplayMode{static_cast<unsigned>(desktop.w), static_cast<unsigned>(desktop.h), current.refreshHz});
     }
     return modes;

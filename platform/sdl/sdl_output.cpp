@@ -63,8 +63,6 @@ RetraceGrid g_grid = StartRetraceGrid(0, 0);
 
 // ---- Placement ----
 
-bool SameRect(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
-
 // Where an output of this size goes and how; false when the size has no place on the screen now.
 bool PlaceOutput(const DisplayMode& mode, Placement* placement, SDL_Rect* area) {
     SDL_Rect main{}, desktop{};
@@ -72,7 +70,7 @@ bool PlaceOutput(const DisplayMode& mode, Placement* placement, SDL_Rect* area) 
         return false;
     }
     const int w = static_cast<int>(mode.width), h = static_cast<int>(mode.height);
-    if (SDL_GetNumVideoDisplays() >= 2 && DesktopBounds(&desktop) && !SameRect(desktop, main) && desktop.w == w &&
+    if (SDL_GetNumVideoDisplays() >= 2 && DesktopBounds(&desktop) && !SDL_RectEquals(&desktop, &main) && desktop.w == w &&
         desktop.h == h) {
         *placement = Placement::Span;
         *area = desktop;
@@ -210,13 +208,12 @@ void DestroyRenderer() {
 
 // ---- Presenting and pacing ----
 
-void SleepUntilNs(std::uint64_t deadlineNs) {
-    const timespec deadline{static_cast<time_t>(deadlineNs / 1'000'000'000u), static_cast<long>(deadlineNs % 1'000'000'000u)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+void WaitOneSimulatedRetrace() {
+    const std::uint64_t retraceNs = NextRetraceNs(&g_grid, MonotonicNs());
+    const timespec retrace{static_cast<time_t>(retraceNs / 1'000'000'000u), static_cast<long>(retraceNs % 1'000'000'000u)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &retrace, nullptr) == EINTR) {
     }
 }
-
-void WaitOneSimulatedRetrace() { SleepUntilNs(NextRetraceNs(&g_grid, MonotonicNs())); }
 
 // A renderer that claims to wait for the retrace but presents far faster than the refresh rate
 // does not: from then on the output paces itself.
