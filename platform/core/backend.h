@@ -83,8 +83,8 @@ struct Backend {
     bool (*OpenOutput)(const DisplayMode& mode, std::string* error);
     void (*CloseOutput)();
     // Shows one frame and waits for the next retrace, or one refresh period where no retrace wait
-    // exists. No pixels: nothing is shown (the device is lost or
-    // its Present failed) but the call still waits and still counts as a presented frame.
+    // exists. No pixels: nothing is shown (the device is lost or its Present failed) but the call
+    // still waits and still counts as a presented frame.
     // `damage`: the disjoint boxes where the frame differs from the last one handed over (the
     // whole picture for a new output's first frame); outside them the pixels are the last frame's.
     // After a lost output (false returned, or reopened) the backend brings the whole picture.
@@ -126,6 +126,15 @@ struct Backend {
     // written, and the run was stopped).
     int (*RunFailureExitCode)();
 };
+
+// X(call) for every call of a Backend, in their order: a backend fills its record from functions
+// of these names (OSTRIVAN_BACKEND_CALL), so none can be left out.
+#define OSTRIVAN_BACKEND_CALLS(X)                                                                                      \
+    X(Init) X(Shutdown) X(NowMicroseconds) X(HasDisplay) X(ListModes) X(GetDesktopMode) X(OpenOutput) X(CloseOutput)  \
+    X(PresentOutput) X(QueryOutput) X(ReopenOutput) X(OpenDialogWindow) X(ShowDialogPicture) X(CloseDialogWindow)     \
+    X(PollEvent) X(WaitForEvent) X(WaitForEventUntil) X(ShowMessageBox) X(SetCursorVisible)                           \
+    X(SetScreensaverInhibited) X(SetTextInputEnabled) X(ShouldFail) X(RunFailureExitCode)
+#define OSTRIVAN_BACKEND_CALL(call) .call = call,
 
 // The backend chosen by OSTRIVAN_PLATFORM ("sdl", the default, or "virtual"). The first call
 // chooses and initialises it; bad settings print one line to standard error and exit with code 2.

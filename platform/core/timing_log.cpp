@@ -134,12 +134,8 @@ bool TimingLog::Open(const std::string& path, std::string* error) {
         path == "-" || (exists && haveStandardOutput && status.st_dev == standardOutput.st_dev &&
                         status.st_ino == standardOutput.st_ino &&
                         (S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)));
-    if (toStandardOutput) {
-        if (!haveStandardOutput) {
-            *error = shown + ": standard output is closed";
-            return false;
-        }
-        const int fd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    // A descriptor opened here becomes the log's stream; false, with it closed, where it cannot.
+    const auto adopt = [&](int fd, const std::string& shownPath) {
         std::FILE* file = fd >= 0 ? fdopen(fd, "w") : nullptr;
         if (file == nullptr) {
             *error = shown + ": " + std::strerror(errno);
@@ -148,9 +144,16 @@ bool TimingLog::Open(const std::string& path, std::string* error) {
             }
             return false;
         }
-        Adopt(file, path == "-" ? "standard output" : path);
-        toStandardOutput_ = true;
+        Adopt(file, shownPath);
         return true;
+    };
+    if (toStandardOutput) {
+        if (!haveStandardOutput) {
+            *error = shown + ": standard output is closed";
+            return false;
+        }
+        toStandardOutput_ = adopt(fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3), path == "-" ? "standard output" : path);
+        return toStandardOutput_;
     }
     if (exists && S_ISDIR(status.st_mode)) {
         *error = shown + ": is a directory";
@@ -165,14 +168,7 @@ bool TimingLog::Open(const std::string& path, std::string* error) {
             return false;
         }
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        std::FILE* file = fdopen(fd, "w");
-        if (file == nullptr) {
-            *error = shown + ": " + std::strerror(errno);
-            close(fd);
-            return false;
-        }
-        Adopt(file, path);
-        return true;
+        return adopt(fd, path);
     }
     // A regular file, or none yet: it is created (or emptied) only when the output starts, so
     // leaving the dialog with Exit keeps an earlier log. Whether that will work is checked now.

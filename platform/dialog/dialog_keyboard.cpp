@@ -1,5 +1,6 @@
 #include "platform/dialog/dialog_keyboard.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "platform/dialog/dialog_codes.h"
@@ -78,12 +79,8 @@ int Search(const Controls& c, int from, int direction, Test test) {
 }
 
 int FindId(const Controls& c, int id) {
-    for (int i = 0; i < Count(c); ++i) {
-        if (c[static_cast<std::size_t>(i)].id == id) {
-            return i;
-        }
-    }
-    return -1;
+    const auto found = std::find_if(c.begin(), c.end(), [id](const NavControl& control) { return control.id == id; });
+    return found == c.end() ? -1 : static_cast<int>(found - c.begin());
 }
 
 NavAction Make(NavAction::Kind kind, int index = -1, int commandId = 0) { return NavAction{kind, index, commandId}; }

@@ -1,7 +1,8 @@
 #include "platform/dialog/list_box_model.h"
 
+#include <strings.h>
+
 #include <algorithm>
-#include <cctype>
 
 #include "platform/user32.h"
 
@@ -10,15 +11,7 @@ namespace platform::dialog {
 namespace {
 
 bool StartsWithIgnoringCase(const std::string& text, const std::string& prefix) {
-    if (prefix.size() > text.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i]))) {
-            return false;
-        }
-    }
-    return true;
+    return prefix.size() <= text.size() && strncasecmp(text.c_str(), prefix.c_str(), prefix.size()) == 0;
 }
 
 }  // namespace

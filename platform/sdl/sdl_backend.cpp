@@ -198,32 +198,7 @@ bool ShouldFail(const char* callName) { return g_failures.ShouldFail(callName !=
 // Nothing the SDL display does ends a run with a failure of its own.
 int RunFailureExitCode() { return 0; }
 
-const Backend kSdlBackend = {
-    .name = "sdl",
-    .Init = Init,
-    .Shutdown = Shutdown,
-    .NowMicroseconds = NowMicroseconds,
-    .HasDisplay = HasDisplay,
-    .ListModes = ListModes,
-    .GetDesktopMode = GetDesktopMode,
-    .OpenOutput = OpenOutput,
-    .CloseOutput = CloseOutput,
-    .PresentOutput = PresentOutput,
-    .QueryOutput = QueryOutput,
-    .ReopenOutput = ReopenOutput,
-    .OpenDialogWindow = OpenDialogWindow,
-    .ShowDialogPicture = ShowDialogPicture,
-    .CloseDialogWindow = CloseDialogWindow,
-    .PollEvent = PollEvent,
-    .WaitForEvent = WaitForEvent,
-    .WaitForEventUntil = WaitForEventUntil,
-    .ShowMessageBox = ShowMessageBox,
-    .SetCursorVisible = SetCursorVisible,
-    .SetScreensaverInhibited = SetScreensaverInhibited,
-    .SetTextInputEnabled = SetTextInputEnabled,
-    .ShouldFail = ShouldFail,
-    .RunFailureExitCode = RunFailureExitCode,
-};
+const Backend kSdlBackend = {.name = "sdl", OSTRIVAN_BACKEND_CALLS(OSTRIVAN_BACKEND_CALL)};
 
 }  // namespace
 

@@ -14,14 +14,10 @@ namespace platform::sdl {
 
 namespace {
 
-// Owned by ClaimXDisplay and ReleaseXDisplay: our own connection, which holds the claim for as
-// long as it stays open. The server drops the claim when the connection closes, however the
+// Owned by ClaimXDisplay and ReleaseXDisplay: our own connection, whose window holds the claim for
+// as long as it stays open. The server drops the claim when the connection closes, however the
 // process ends, so a crashed run never leaves a display claimed.
-struct Claim {
-    Display* display = nullptr;
-    Window window = 0;
-};
-Claim g_claim;
+Display* g_claim = nullptr;
 
 // Xlib calls this when the connection breaks (the server ended or was killed) and ends the process
 // after it returns; so it never returns: the run is ended here, its log and summary written.
@@ -75,15 +71,15 @@ bool ClaimXDisplay(std::string* error) {
         *error = FailureText(BackendFailure::DisplayTaken, QuotedValue(shown != nullptr ? shown : ""));
         return false;
     }
-    g_claim = Claim{display, window};
+    g_claim = display;
     return true;
 }
 
 void ReleaseXDisplay() {
-    if (g_claim.display != nullptr) {
-        XCloseDisplay(g_claim.display);
+    if (g_claim != nullptr) {
+        XCloseDisplay(g_claim);
     }
-    g_claim = Claim{};
+    g_claim = nullptr;
 }
 
 }  // namespace platform::sdl

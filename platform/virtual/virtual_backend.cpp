@@ -243,32 +243,7 @@ bool ShouldFail(const char* callName) { return g_display.failures.ShouldFail(cal
 int RunFailureExitCode() { return g_display.captureFailed ? kExitWriteFailed : 0; }
 
 const Backend kVirtualBackend = {
-    .name = "virtual",
-    .debugOutputAlways = true,
-    .Init = Init,
-    .Shutdown = Shutdown,
-    .NowMicroseconds = NowMicroseconds,
-    .HasDisplay = HasDisplay,
-    .ListModes = ListModes,
-    .GetDesktopMode = GetDesktopMode,
-    .OpenOutput = OpenOutput,
-    .CloseOutput = CloseOutput,
-    .PresentOutput = PresentOutput,
-    .QueryOutput = QueryOutput,
-    .ReopenOutput = ReopenOutput,
-    .OpenDialogWindow = OpenDialogWindow,
-    .ShowDialogPicture = ShowDialogPicture,
-    .CloseDialogWindow = CloseDialogWindow,
-    .PollEvent = PollEvent,
-    .WaitForEvent = WaitForEvent,
-    .WaitForEventUntil = WaitForEventUntil,
-    .ShowMessageBox = ShowMessageBox,
-    .SetCursorVisible = SetCursorVisible,
-    .SetScreensaverInhibited = SetScreensaverInhibited,
-    .SetTextInputEnabled = SetTextInputEnabled,
-    .ShouldFail = ShouldFail,
-    .RunFailureExitCode = RunFailureExitCode,
-};
+    .name = "virtual", .debugOutputAlways = true, OSTRIVAN_BACKEND_CALLS(OSTRIVAN_BACKEND_CALL)};
 
 }  // namespace
 
