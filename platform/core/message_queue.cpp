@@ -47,25 +47,21 @@ bool TakeDueTimer(HWND window, MSG* msg) {
     for (Timer& timer : g_timers) {
         if ((window == nullptr || timer.window == window) && timer.dueUs <= now) {
             timer.dueUs = now + timer.periodUs;
-            *msg = MSG{};
-            msg->hwnd = timer.window;
-            msg->message = WM_TIMER;
-            msg->wParam = timer.id;
-            msg->time = timeGetTime();
+            *msg = MSG{.hwnd = timer.window, .message = WM_TIMER, .wParam = timer.id, .lParam = 0,
+                       .time = timeGetTime(), .pt = {}};
             return true;
         }
     }
     return false;
 }
 
+// Whether a message passes PeekMessageA's filter (0 and 0: every message).
+bool InFilter(UINT message, UINT filterMin, UINT filterMax) {
+    return (filterMin == 0 && filterMax == 0) || (message >= filterMin && message <= filterMax);
+}
+
 bool Matches(const MSG& msg, HWND window, UINT filterMin, UINT filterMax) {
-    if (window != nullptr && msg.hwnd != window) {
-        return false;
-    }
-    if (filterMin == 0 && filterMax == 0) {
-        return true;
-    }
-    return msg.message >= filterMin && msg.message <= filterMax;
+    return (window == nullptr || msg.hwnd == window) && InFilter(msg.message, filterMin, filterMax);
 }
 
 void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam, const InputEvent* input = nullptr) {
@@ -226,20 +222,16 @@ BOOL PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT re
         }
     }
     // WM_QUIT comes last: only once nothing else is queued.
-    const bool quitWanted = (filterMin == 0 && filterMax == 0) || (WM_QUIT >= filterMin && WM_QUIT <= filterMax);
-    if (g_quitPosted && quitWanted && g_queue.empty()) {
-        *msg = MSG{};
-        msg->message = WM_QUIT;
-        msg->wParam = static_cast<WPARAM>(g_quitCode);
-        msg->time = platform::ClockMilliseconds();
+    if (g_quitPosted && InFilter(WM_QUIT, filterMin, filterMax) && g_queue.empty()) {
+        *msg = MSG{.hwnd = nullptr, .message = WM_QUIT, .wParam = static_cast<WPARAM>(g_quitCode), .lParam = 0,
+                   .time = platform::ClockMilliseconds(), .pt = {}};
         if ((removeFlags & PM_REMOVE) != 0) {
             g_quitPosted = false;
         }
         return TRUE;
     }
     // A timer's message is made when it is taken, so peeking without removing leaves it due.
-    const bool timerWanted = (filterMin == 0 && filterMax == 0) || (WM_TIMER >= filterMin && WM_TIMER <= filterMax);
-    if (timerWanted && (removeFlags & PM_REMOVE) != 0 && TakeDueTimer(window, msg)) {
+    if (InFilter(WM_TIMER, filterMin, filterMax) && (removeFlags & PM_REMOVE) != 0 && TakeDueTimer(window, msg)) {
         return TRUE;
     }
     return FALSE;

@@ -1,6 +1,7 @@
 #include "platform/virtual/event_schedule.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/user32.h"
 
@@ -282,10 +283,6 @@ void EventSchedule::WaitUntil(VirtualClock* clock, bool dialogOpen, std::uint64_
     Advance(clock->Now());
 }
 
-std::uint64_t EventSchedule::TakeStallMicroseconds() {
-    const std::uint64_t stall = stall_;
-    stall_ = 0;
-    return stall;
-}
+std::uint64_t EventSchedule::TakeStallMicroseconds() { return std::exchange(stall_, 0); }
 
 }  // namespace platform::virtual_display
