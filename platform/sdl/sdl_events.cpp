@@ -54,15 +54,7 @@ bool TargetOf(std::uint32_t windowId, EventTarget* target) {
 
 // The window a request to end the program closes: the dialog while it is open, else the output.
 bool FrontTarget(EventTarget* target) {
-    if (DialogWindowId() != 0) {
-        *target = EventTarget::Dialog;
-        return true;
-    }
-    if (OutputWindowId() != 0) {
-        *target = EventTarget::Output;
-        return true;
-    }
-    return false;
+    return TargetOf(DialogWindowId(), target) || TargetOf(OutputWindowId(), target);
 }
 
 bool TakePendingQuit(InputEvent* event) {
