@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "reader/channel_alignment.h"
 #include "reader/pattern_readers.h"
 #include "reader/screen_finder.h"
 #include "reader/screen_sizes.h"
@@ -329,7 +330,20 @@ std::vector<DisplayReading> ReadDisplays(const cv::Mat& picture, const Options& 
             displays.push_back(display);
             continue;
         }
-        displays.push_back(ReadScreen(picture, screen.corners, options));
+        DisplayReading display = ReadScreen(picture, screen.corners, options);
+        if (display.status != Status::Read && !display.blendedFirst) {
+            // Colour fringes from the lens cost many readings: the same screen is read again
+            // with red and blue moved back onto green where it stands (not a blend whose two
+            // frames were named: the picture showed that two ways).
+            const cv::Rect area = cv::boundingRect(std::vector<cv::Point2f>(screen.corners.begin(), screen.corners.end()));
+            if (const auto aligned = AlignChannels(picture, area)) {
+                DisplayReading again = ReadScreen(*aligned, screen.corners, options);
+                if (again.status == Status::Read) {
+                    display = std::move(again);
+                }
+            }
+        }
+        displays.push_back(std::move(display));
     }
     if (!std::all_of(displays.begin(), displays.end(), [](const DisplayReading& d) { return d.status == Status::Read; }) ||
         displays.empty()) {

@@ -224,6 +224,29 @@ TEST_F(ReaderPictures, FindsScreensInAnyBezel) {
     }
 }
 
+// A lens that draws red and blue a pixel or two beside green (lateral chromatic aberration)
+// puts every thin stroke in three places and fringes every edge with colour: each pattern,
+// with and without the warning, still reads exactly.
+TEST_F(ReaderPictures, ReadsThroughColourFringes) {
+    const scene::CapturedRun& run = Run(Layout::Clone);
+    ASSERT_TRUE(run.error.empty()) << run.error;
+    for (const double shift : {1.0, 2.0}) {
+        for (const int frame : {12, 80, 149, 171, 225, 256}) {
+            SCOPED_TRACE("frame " + std::to_string(frame) + ", red and blue " + std::to_string(shift) + " px apart from green");
+            scene::Display display = Plain(run, frame, 1000);
+            display.yaw = 14;
+            scene::Camera camera = SoftCamera(0.6);
+            camera.chromaticShift = shift;
+            const auto read = reader::ReadDisplays(scene::MakeScene({display}, camera));
+            ASSERT_EQ(read.size(), 1u);
+            EXPECT_EQ(read[0].status, Status::Read) << read[0].reason;
+            EXPECT_EQ(read[0].counter, scene::TruthOf(frame).counter);
+            EXPECT_EQ(read[0].timeMs, scene::TruthOf(frame).timeMs);
+            EXPECT_EQ(read[0].warning, scene::TruthOf(frame).warning);
+        }
+    }
+}
+
 // The patterns lay their text out in whole pixels of the screen they run on, so a screen is
 // read in its own pixel grid: at 1920 x 1080 the log's rows are 36 pixels apart, not the 25 of
 // a 768-line screen scaled up, and the bars' font is not the 1024 x 768 one. Each pattern at
