@@ -158,7 +158,8 @@ void GlyphWindow::PrepareBounds() const {
             Bound& bound = bounds_[static_cast<std::size_t>(v * placesX_ + u)];
             const double restSum = box(totals_, u, v + split, restRows);
             bound.restMean = restSum / restArea;
-            bound.restSpread = std::sqrt(std::max(box(squareTotals_, u, v + split, restRows) - restSum * bound.restMean, 0.0));
+            const double restSquares = box(squareTotals_, u, v + split, restRows);
+            bound.restSpread = std::sqrt(std::max(restSquares - restSum * bound.restMean, 0.0));
             bound.size = std::sqrt(std::max(box(squareTotals_, u, v, rows), 0.0)) + 1.0;
         }
     }
@@ -205,8 +206,8 @@ TemplateMatch GlyphWindow::Best(const PreparedGlyph& glyph, double floor) const 
                 for (int k = 0; k < valid && !reachable; ++k) {
                     const std::size_t at = static_cast<std::size_t>(v * placesX_ + u0 + k);
                     const Bound& bound = bounds_[at];
-                    const double most = Sum(sums[k]) + glyph.restNorm_ * bound.restSpread + std::fabs(bound.restMean * glyph.restSum_) +
-                                        rounding * glyphNorm * bound.size;
+                    const double most = Sum(sums[k]) + glyph.restNorm_ * bound.restSpread +
+                                        std::fabs(bound.restMean * glyph.restSum_) + rounding * glyphNorm * bound.size;
                     reachable = most >= toBeat * spread_[at] * glyphNorm;
                 }
                 if (!reachable) {

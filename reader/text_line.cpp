@@ -94,7 +94,10 @@ struct GlyphSet {
     Cuts cuts{};
     std::array<CutSums, 20> parts;
 
-    const cv::Mat& Glyph(int d) const { return d < 10 ? digits[static_cast<std::size_t>(d)] : softDigits[static_cast<std::size_t>(d - 10)]; }
+    // Glyph d of the twenty: the sharp digits, then the soft ones.
+    const cv::Mat& Glyph(int d) const {
+        return d < 10 ? digits[static_cast<std::size_t>(d)] : softDigits[static_cast<std::size_t>(d - 10)];
+    }
 };
 
 std::array<PreparedGlyph, 10> Prepare(const std::array<cv::Mat, 10>& glyphs) {
