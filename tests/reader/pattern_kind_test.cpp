@@ -82,7 +82,7 @@ cv::Mat RandomScreen(std::mt19937& random, cv::Size size, bool flat) {
     const std::array<double, 3> gains = {gain(random), gain(random), gain(random)};
     const double offset = veil(random);
     const int noise = 1 + static_cast<int>(random() % 12);
-    const std::size_t colours = 2 + random() % palette.size();
+    const std::size_t colours = 2 + random() % (palette.size() - 1);  // two to all eight
     cv::Mat screen(size, CV_8UC3);
     for (int y = 0; y < size.height; ++y) {
         for (int x = 0; x < size.width; ++x) {
