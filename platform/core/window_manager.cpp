@@ -25,7 +25,6 @@ struct WindowClass {
     std::string name;
     UINT style;
     WNDPROC proc;
-    HINSTANCE instance;
 };
 
 struct Window {
@@ -33,13 +32,12 @@ struct Window {
     const WindowClass* windowClass;
     std::string text;
     DWORD style;
-    DWORD exStyle;
     HWND parent;
     LONG_PTR id;
     RECT rect;  // children: relative to the parent's client area; top-level: screen
-    bool destroying;
-    std::vector<HWND> children;
-    bool repaint;
+    bool destroying = false;
+    std::vector<HWND> children{};
+    bool repaint = true;
 };
 
 // Handles are numbers, never pointers, so a stale handle is recognised instead of dereferenced.
@@ -76,6 +74,16 @@ bool IsDescendantOrSelf(HWND window, HWND ancestor) {
         }
     }
     return false;
+}
+
+// The whole top-level window is drawn again: its picture is one surface. False where there is none.
+bool RequestRepaint(HWND window) {
+    Window* top = Find(GetTopLevelWindow(window));
+    if (top == nullptr) {
+        return false;
+    }
+    top->repaint = true;
+    return true;
 }
 
 void DestroyTree(HWND handle) {
@@ -182,13 +190,10 @@ ATOM platform::RegisterWindowClass(const WNDCLASSEXA* windowClass) {
         *windowClass->lpszClassName == '\0' || FindClass(windowClass->lpszClassName) != nullptr) {
         return 0;
     }
-    auto c = std::make_unique<WindowClass>();
-    c->atom = g_nextAtom++;
-    c->name = windowClass->lpszClassName;
-    c->style = windowClass->style;
-    c->proc = windowClass->lpfnWndProc;
-    c->instance = windowClass->hInstance;
-    g_classes.push_back(std::move(c));
+    g_classes.push_back(std::make_unique<WindowClass>(WindowClass{.atom = g_nextAtom++,
+                                                                  .name = windowClass->lpszClassName,
+                                                                  .style = windowClass->style,
+                                                                  .proc = windowClass->lpfnWndProc}));
     return g_classes.back()->atom;
 }
 
@@ -220,19 +225,15 @@ HWND platform::CreateWindowUnchecked(DWORD exStyle, LPCSTR className, LPCSTR win
         width = 0;
         height = 0;
     }
-    auto w = std::make_unique<Window>();
-    w->handle = reinterpret_cast<HWND>(g_nextHandle++);
-    w->windowClass = windowClass;
-    w->text = windowName != nullptr && !IS_INTRESOURCE(windowName) ? windowName : "";
-    w->style = style;
-    w->exStyle = exStyle;
-    w->parent = Find(parent) != nullptr ? parent : nullptr;
-    w->id = (style & WS_CHILD) != 0 ? static_cast<LONG_PTR>(reinterpret_cast<UINT_PTR>(menu)) : 0;
-    w->rect = RECT{x, y, x + std::max(width, 0), y + std::max(height, 0)};
-    w->destroying = false;
-    w->repaint = true;
-    const HWND handle = w->handle;
-    g_windows[reinterpret_cast<std::uintptr_t>(handle)] = std::move(w);
+    const HWND handle = reinterpret_cast<HWND>(g_nextHandle++);
+    g_windows[reinterpret_cast<std::uintptr_t>(handle)] = std::make_unique<Window>(Window{
+        .handle = handle,
+        .windowClass = windowClass,
+        .text = windowName != nullptr && !IS_INTRESOURCE(windowName) ? windowName : "",
+        .style = style,
+        .parent = Find(parent) != nullptr ? parent : nullptr,
+        .id = (style & WS_CHILD) != 0 ? static_cast<LONG_PTR>(reinterpret_cast<UINT_PTR>(menu)) : 0,
+        .rect = RECT{x, y, x + std::max(width, 0), y + std::max(height, 0)}});
     if (Window* p = Find(parent)) {
         p->children.push_back(handle);
     }
@@ -268,9 +269,7 @@ BOOL ShowWindow(HWND window, int command) {
     } else {
         w->style |= WS_VISIBLE;
     }
-    if (HWND top = GetTopLevelWindow(window)) {
-        Find(top)->repaint = true;
-    }
+    RequestRepaint(window);
     return wasVisible;
 }
 
@@ -331,9 +330,7 @@ bool StoreWindowText(HWND window, LPCSTR text) {
         return false;
     }
     w->text = text != nullptr ? text : "";
-    if (HWND top = GetTopLevelWindow(window)) {
-        Find(top)->repaint = true;
-    }
+    RequestRepaint(window);
     return true;
 }
 
@@ -362,14 +359,7 @@ BOOL GetWindowRect(HWND window, RECT* rect) {
     return TRUE;
 }
 
-BOOL InvalidateRect(HWND window, const RECT*, BOOL) {
-    HWND top = GetTopLevelWindow(window);
-    if (top == nullptr) {
-        return FALSE;
-    }
-    Find(top)->repaint = true;
-    return TRUE;
-}
+BOOL InvalidateRect(HWND window, const RECT*, BOOL) { return RequestRepaint(window) ? TRUE : FALSE; }
 
 LONG_PTR GetWindowLongPtrA(HWND window, int index) {
     const Window* w = Find(window);
@@ -401,9 +391,7 @@ HWND SetFocus(HWND window) {
     if (window != nullptr && g_focus == window) {
         SendMessageA(window, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
     }
-    if (HWND top = GetTopLevelWindow(window != nullptr ? window : previous)) {
-        Find(top)->repaint = true;
-    }
+    RequestRepaint(window != nullptr ? window : previous);
     return previous;
 }
 

@@ -221,21 +221,15 @@ std::string CannotRead(const std::string& path, const std::string& reason) {
 bool ReadScriptFile(const std::string& path, std::string* text, std::string* error) {
     const std::string limit = "larger than " + std::to_string(kMaxScriptBytes / (1024 * 1024)) + " MiB";
     struct stat info {};
-    if (stat(path.c_str(), &info) != 0) {
-        *error = CannotRead(path, std::strerror(errno));
-        return false;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        *error = CannotRead(path, "not a regular file");
-        return false;
-    }
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        *error = CannotRead(path, std::strerror(errno));
-        return false;
-    }
     std::string reason;
-    if (fstat(fd, &info) != 0) {
+    int fd = -1;
+    if (stat(path.c_str(), &info) != 0) {
+        reason = std::strerror(errno);
+    } else if (!S_ISREG(info.st_mode)) {
+        reason = "not a regular file";
+    } else if (fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); fd < 0) {
+        reason = std::strerror(errno);
+    } else if (fstat(fd, &info) != 0) {
         reason = std::strerror(errno);
     } else if (!S_ISREG(info.st_mode)) {
         reason = "not a regular file";
@@ -258,7 +252,9 @@ bool ReadScriptFile(const std::string& path, std::string* text, std::string* err
             text->append(buffer, static_cast<std::size_t>(count));
         }
     }
-    close(fd);
+    if (fd >= 0) {
+        close(fd);
+    }
     if (!reason.empty()) {
         *error = CannotRead(path, reason);
         return false;
@@ -270,24 +266,21 @@ bool ReadScriptFile(const std::string& path, std::string* text, std::string* err
 
 bool ParseKey(const std::string& text, ScriptKey* key, std::string* error) {
     *key = ScriptKey{};
+    const std::pair<std::string_view, bool ScriptKey::*> kModifiers[] = {{"alt+", &ScriptKey::alt},
+                                                                          {"shift+", &ScriptKey::shift}};
     std::string rest = text;
-    while (true) {
-        if (rest.rfind("alt+", 0) == 0 && rest.size() > 4) {
-            if (key->alt) {
-                *error = "key " + QuotedValue(text) + " repeats alt+";
-                return false;
+    for (bool more = true; more;) {
+        more = false;
+        for (const auto& [prefix, held] : kModifiers) {
+            if (rest.size() > prefix.size() && rest.starts_with(prefix)) {
+                if (key->*held) {
+                    *error = "key " + QuotedValue(text) + " repeats " + std::string(prefix);
+                    return false;
+                }
+                key->*held = true;
+                rest.erase(0, prefix.size());
+                more = true;
             }
-            key->alt = true;
-            rest.erase(0, 4);
-        } else if (rest.rfind("shift+", 0) == 0 && rest.size() > 6) {
-            if (key->shift) {
-                *error = "key " + QuotedValue(text) + " repeats shift+";
-                return false;
-            }
-            key->shift = true;
-            rest.erase(0, 6);
-        } else {
-            break;
         }
     }
     if (!LookUpKeyName(rest, key)) {
