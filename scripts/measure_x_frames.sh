@@ -8,7 +8,7 @@
 # time is the scheduler's count per thread (/proc/PID/task/*/schedstat), in nanoseconds.
 # Usage: scripts/measure_x_frames.sh BUILD [SIZES...] (default 1920x1080 3840x2160; ROUNDS=3,
 # SECONDS_MEASURED=5, DISPLAY_NUMBER=22, CASES="clock log bars floor" in the environment). Prints one
-# Markdown table.
+# Markdown table, the tool's CPU of every round beside the least, so the spread under load shows.
 set -euo pipefail
 build=$1
 shift
@@ -109,8 +109,8 @@ def run_floor(server, width, height, work):
 
 patterns = ["clock", "log", "bars"]
 cases = os.environ["MEASURED_CASES"].split()
-print("| size | case | tool ms/frame | server ms/frame | tool vs floor | server vs floor | frames |")
-print("|---|---|---|---|---|---|---|")
+print("| size | case | tool ms/frame | server ms/frame | tool vs floor | server vs floor | frames | tool ms, every round |")
+print("|---|---|---|---|---|---|---|---|")
 for size in sizes:
     width, height = (int(v) for v in size.split("x"))
     # The server writes its display number once it takes clients: on a loaded machine that can be
@@ -128,7 +128,7 @@ for size in sizes:
         if not more:
             raise RuntimeError(f"Xvfb :{display} did not start")
         said += more
-    best = {}
+    best, spread = {}, {}
     try:
         with tempfile.TemporaryDirectory() as work:
             for _ in range(rounds):
@@ -141,6 +141,7 @@ for size in sizes:
                     if frames == 0:
                         continue
                     per = (own / frames * 1e3, srv / frames * 1e3, frames)
+                    spread.setdefault(case, []).append(per[0])
                     if case not in best or per[0] + per[1] < best[case][0] + best[case][1]:
                         best[case] = per
     finally:
@@ -150,10 +151,11 @@ for size in sizes:
     floor = best.get("floor")
     for case in cases:
         if case not in best:
-            print(f"| {size} | {case} | n/a | n/a | | | 0 |")
+            print(f"| {size} | {case} | n/a | n/a | | | 0 | |")
             continue
         own, srv, frames = best[case]
         ratio = f"{own / floor[0]:.2f}x" if floor else ""
         ratio_server = f"{srv / floor[1]:.2f}x" if floor and floor[1] > 0 else ""
-        print(f"| {size} | {case} | {own:.3f} | {srv:.3f} | {ratio} | {ratio_server} | {frames} |")
+        rounds_seen = " ".join(f"{t:.3f}" for t in spread[case])
+        print(f"| {size} | {case} | {own:.3f} | {srv:.3f} | {ratio} | {ratio_server} | {frames} | {rounds_seen} |")
 PY
