@@ -98,7 +98,12 @@ void BM_PresentFrame(benchmark::State& state) {
         return;
     }
     const int width = static_cast<int>(mode.width), height = static_cast<int>(mode.height);
+    // No row of one colour, which X Present would have the server fill: the whole frame is
+    // converted and sent, the most a frame can cost.
     std::vector<std::uint16_t> picture(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (std::size_t i = 0; i < picture.size(); ++i) {
+        picture[i] = static_cast<std::uint16_t>(i * 40503u >> 3);
+    }
     std::uint16_t colour = 0;
     for (auto _ : state) {
         picture[static_cast<std::size_t>(colour) % picture.size()] = colour;  // a frame that changes

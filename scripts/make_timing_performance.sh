@@ -66,7 +66,9 @@ if renderer in best and present in best:
     lines.append(f"A frame through X Present takes {best[present]:.1f} us of the tool's CPU, through the fallback "
                  f"{best[renderer]:.1f} us ({best[present] / best[renderer]:.2f}x). X Present is paced by the refresh "
                  "and the fallback by the program's own clock at the refresh rate, so the wall time per frame is one "
-                 "period plus the refreshes a busy machine misses.")
+                 "period plus the refreshes a busy machine misses. The benchmark's frame has no row of one colour "
+                 "and is given as damaged everywhere, so both paths convert and send all of it: the most a frame "
+                 "costs, where the tool's frames send only what changed.")
     lines.append("")
 if "BM_TimingPerFrame/1" in best and "BM_TimingPerFrame/0" in best:
     added = best["BM_TimingPerFrame/1"] - best["BM_TimingPerFrame/0"]
