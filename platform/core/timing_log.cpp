@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include "platform/core/error_line.h"
 
@@ -55,13 +57,8 @@ void TrimToWholeLines(const std::string& path) {
         const off_t from = size > static_cast<off_t>(sizeof tail) ? size - static_cast<off_t>(sizeof tail) : 0;
         const ssize_t got = pread(fd, tail, static_cast<std::size_t>(size - from), from);
         if (got > 0 && tail[got - 1] != '\n') {
-            off_t keep = from;
-            for (ssize_t i = got - 1; i >= 0; --i) {
-                if (tail[i] == '\n') {
-                    keep = from + i + 1;
-                    break;
-                }
-            }
+            const auto lastEnd = std::string_view(tail, static_cast<std::size_t>(got)).rfind('\n');
+            const off_t keep = lastEnd == std::string_view::npos ? from : from + static_cast<off_t>(lastEnd) + 1;
             if (ftruncate(fd, keep) != 0) {
                 // Nothing more can be done: the warning about the lost tail has gone out.
             }
@@ -115,13 +112,16 @@ bool TimingLog::Open(const std::string& path, std::string* error) {
     Close();
     failed_ = false;
     const std::string shown = "timing log " + QuotedValue(path, kMaxShownPath);
+    const auto fail = [&](const std::string& reason) {
+        *error = shown + ": " + reason;
+        return false;
+    };
     if (path.empty()) {
         *error = "timing log: the file name is empty";
         return false;
     }
     if (path.find_first_not_of(" \t\n\r\v\f") == std::string::npos) {
-        *error = shown + ": a file name of blanks only";
-        return false;
+        return fail("a file name of blanks only");
     }
     struct stat standardOutput {};
     const bool haveStandardOutput = fstat(STDOUT_FILENO, &standardOutput) == 0;
@@ -138,34 +138,31 @@ bool TimingLog::Open(const std::string& path, std::string* error) {
     const auto adopt = [&](int fd, const std::string& shownPath) {
         std::FILE* file = fd >= 0 ? fdopen(fd, "w") : nullptr;
         if (file == nullptr) {
-            *error = shown + ": " + std::strerror(errno);
+            const int reason = errno;
             if (fd >= 0) {
                 close(fd);
             }
-            return false;
+            return fail(std::strerror(reason));
         }
         Adopt(file, shownPath);
         return true;
     };
     if (toStandardOutput) {
         if (!haveStandardOutput) {
-            *error = shown + ": standard output is closed";
-            return false;
+            return fail("standard output is closed");
         }
         toStandardOutput_ = adopt(fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3), path == "-" ? "standard output" : path);
         return toStandardOutput_;
     }
     if (exists && S_ISDIR(status.st_mode)) {
-        *error = shown + ": is a directory";
-        return false;
+        return fail("is a directory");
     }
     if (exists && !S_ISREG(status.st_mode)) {
         // A FIFO or a device is opened now and kept: a FIFO nobody reads would otherwise block the
         // start with no word, and opening either destroys nothing.
         const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
         if (fd < 0) {
-            *error = shown + ": " + (errno == ENXIO ? std::string("no process is reading it") : std::strerror(errno));
-            return false;
+            return fail(errno == ENXIO ? "no process is reading it" : std::strerror(errno));
         }
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         return adopt(fd, path);
@@ -175,29 +172,24 @@ bool TimingLog::Open(const std::string& path, std::string* error) {
     if (exists) {
         const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
         if (fd < 0) {
-            *error = shown + ": " + std::strerror(errno);
-            return false;
+            return fail(std::strerror(errno));
         }
         close(fd);
     } else {
         if (errno != ENOENT) {
-            *error = shown + ": " + std::strerror(errno);
-            return false;
+            return fail(std::strerror(errno));
         }
         const std::string::size_type slash = path.find_last_of('/');
         const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
         struct stat folderStatus {};
         if (stat(folder.c_str(), &folderStatus) != 0) {
-            *error = shown + ": " + std::strerror(errno);
-            return false;
+            return fail(std::strerror(errno));
         }
         if (!S_ISDIR(folderStatus.st_mode)) {
-            *error = shown + ": " + std::strerror(ENOTDIR);
-            return false;
+            return fail(std::strerror(ENOTDIR));
         }
         if (access(folder.c_str(), W_OK | X_OK) != 0) {
-            *error = shown + ": " + std::strerror(errno);
-            return false;
+            return fail(std::strerror(errno));
         }
     }
     pendingPath_ = path;
@@ -409,15 +401,12 @@ bool TimingLog::Close() {
     if (!headerWritten_ && haveOutput_) {
         WriteHeader();
     }
-    if (file_ != nullptr) {
-        errno = 0;
-        if (std::fflush(file_) != 0) {
-            Fail();
-        }
+    errno = 0;
+    if (file_ != nullptr && std::fflush(file_) != 0) {
+        Fail();
     }
     if (file_ != nullptr) {
-        std::FILE* file = file_;
-        file_ = nullptr;
+        std::FILE* file = std::exchange(file_, nullptr);
         errno = 0;
         if (ownsFile_ && std::fclose(file) != 0) {
             Fail();

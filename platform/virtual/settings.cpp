@@ -6,6 +6,33 @@
 
 namespace platform::virtual_display {
 
+bool FrameSelection::Contains(std::uint64_t frame) const {
+    if (all) {
+        return true;
+    }
+    return std::any_of(ranges.begin(), ranges.end(),
+                       [frame](const auto& range) { return frame >= range.first && frame <= range.second; });
+}
+
+bool ParseUnsigned(const std::string& text, std::uint64_t maxValue, std::uint64_t* value) {
+    if (text.empty()) {
+        return false;
+    }
+    std::uint64_t result = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (result > (maxValue - digit) / 10) {
+            return false;
+        }
+        result = result * 10 + digit;
+    }
+    *value = result;
+    return true;
+}
+
 namespace {
 
 constexpr std::uint64_t kMaxModeSize = 16384;
@@ -39,35 +66,6 @@ std::vector<std::string> SplitList(const std::string& text) {
 bool Fail(std::string* error, const std::string& message) {
     *error = message;
     return false;
-}
-
-}  // namespace
-
-bool FrameSelection::Contains(std::uint64_t frame) const {
-    if (all) {
-        return true;
-    }
-    return std::any_of(ranges.begin(), ranges.end(),
-                       [frame](const auto& range) { return frame >= range.first && frame <= range.second; });
-}
-
-bool ParseUnsigned(const std::string& text, std::uint64_t maxValue, std::uint64_t* value) {
-    if (text.empty()) {
-        return false;
-    }
-    std::uint64_t result = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') {
-            return false;
-        }
-        const auto digit = static_cast<std::uint64_t>(c - '0');
-        if (result > (maxValue - digit) / 10) {
-            return false;
-        }
-        result = result * 10 + digit;
-    }
-    *value = result;
-    return true;
 }
 
 bool ParseMode(const std::string& variable, const std::string& text, DisplayMode* mode, std::string* error) {
@@ -146,6 +144,18 @@ bool ParseFrameSelection(const std::string& variable, const std::string& text, F
     return true;
 }
 
+// A whole number from `least` to `most`, blanks around it allowed; `unit` names what it counts.
+bool ParseCount(const std::string& variable, const std::string& text, std::uint64_t least, std::uint64_t most,
+                const char* unit, std::uint64_t* value, std::string* error) {
+    if (!ParseUnsigned(Trim(text), most, value) || *value < least) {
+        return Fail(error, variable + ": " + QuotedValue(text) + " is not a number of " + unit + " from " +
+                               std::to_string(least) + " to " + std::to_string(most));
+    }
+    return true;
+}
+
+}  // namespace
+
 const std::vector<std::string>& FailureNames() {
     static const std::vector<std::string> names = {
         "GetProcessAffinityMask", "Direct3DCreate9", "GetAdapterDisplayMode",      "EnumAdapterModes",
@@ -180,26 +190,6 @@ bool ParseFailureList(const std::string& variable, const std::string& text, std:
     return true;
 }
 
-bool ParseClockStart(const std::string& variable, const std::string& text, std::uint32_t* startMs, std::string* error) {
-    std::uint64_t value = 0;
-    if (!ParseUnsigned(Trim(text), UINT32_MAX, &value)) {
-        return Fail(error, variable + ": " + QuotedValue(text) + " is not a number of ms from 0 to 4294967295");
-    }
-    *startMs = static_cast<std::uint32_t>(value);
-    return true;
-}
-
-bool ParseFrameLimit(const std::string& variable, const std::string& text, std::uint64_t* frameLimit,
-                     std::string* error) {
-    std::uint64_t value = 0;
-    if (!ParseUnsigned(Trim(text), kMaxFrameNumber, &value) || value == 0) {
-        return Fail(error, variable + ": " + QuotedValue(text) + " is not a number of frames from 1 to " +
-                               std::to_string(kMaxFrameNumber));
-    }
-    *frameLimit = value;
-    return true;
-}
-
 bool ReadSettings(const EnvironmentLookup& lookup, Settings* settings, std::string* error) {
     *settings = Settings{};
     // An empty variable reads as unset: clearing a variable with `NAME=` should restore its default.
@@ -221,12 +211,14 @@ bool ReadSettings(const EnvironmentLookup& lookup, Settings* settings, std::stri
         !ParseMode("OSTRIVAN_VIRTUAL_DESKTOP", Trim(text), &settings->desktop, error)) {
         return false;
     }
+    std::uint64_t clockStartMs = 0;
     if (read("OSTRIVAN_VIRTUAL_CLOCK", &text) &&
-        !ParseClockStart("OSTRIVAN_VIRTUAL_CLOCK", text, &settings->clockStartMs, error)) {
+        !ParseCount("OSTRIVAN_VIRTUAL_CLOCK", text, 0, UINT32_MAX, "ms", &clockStartMs, error)) {
         return false;
     }
+    settings->clockStartMs = static_cast<std::uint32_t>(clockStartMs);
     if (read("OSTRIVAN_VIRTUAL_FRAMES", &text) &&
-        !ParseFrameLimit("OSTRIVAN_VIRTUAL_FRAMES", text, &settings->frameLimit, error)) {
+        !ParseCount("OSTRIVAN_VIRTUAL_FRAMES", text, 1, kMaxFrameNumber, "frames", &settings->frameLimit, error)) {
         return false;
     }
     read("OSTRIVAN_SCRIPT", &settings->scriptPath);

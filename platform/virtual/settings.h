@@ -54,15 +54,8 @@ using EnvironmentLookup = std::function<const char*(const char* name)>;
 // where empty means "no modes". Does not touch the file system.
 bool ReadSettings(const EnvironmentLookup& lookup, Settings* settings, std::string* error);
 
-// The single-variable parsers ReadSettings uses; `variable` names the variable in messages.
-bool ParseMode(const std::string& variable, const std::string& text, DisplayMode* mode, std::string* error);
-bool ParseModeList(const std::string& variable, const std::string& text, std::vector<DisplayMode>* modes,
-                   std::string* error);
-bool ParseClockStart(const std::string& variable, const std::string& text, std::uint32_t* startMs, std::string* error);
-bool ParseFrameLimit(const std::string& variable, const std::string& text, std::uint64_t* frameLimit,
-                     std::string* error);
-bool ParseFrameSelection(const std::string& variable, const std::string& text, FrameSelection* selection,
-                         std::string* error);
+// Reads a list of failures to inject (Name or Name@K, comma-separated); `variable` names the
+// variable in messages.
 bool ParseFailureList(const std::string& variable, const std::string& text, std::vector<FailureRule>* rules,
                       std::string* error);
 
