@@ -35,12 +35,9 @@ struct DialogRecord {
 std::vector<DialogRecord*> g_dialogs;
 
 DialogRecord* FindRecord(HWND window) {
-    for (DialogRecord* record : g_dialogs) {
-        if (record->window == window && window != nullptr) {
-            return record;
-        }
-    }
-    return nullptr;
+    const auto found = std::find_if(g_dialogs.begin(), g_dialogs.end(),
+                                    [window](const DialogRecord* record) { return record->window == window; });
+    return window == nullptr || found == g_dialogs.end() ? nullptr : *found;
 }
 
 LRESULT DefaultDialogHandling(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -227,22 +224,21 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLG
     DialogRecord record;
     g_dialogs.push_back(&record);
     const HWND dialog = CreateDialogWindow(t, units, owner, instance, &record);
-    const auto fail = [&]() -> INT_PTR {
-        if (IsWindow(dialog)) {
-            DestroyWindow(dialog);
-        }
+    // DestroyWindow refuses a window that is gone already, as the dialog may be.
+    const auto finish = [&](INT_PTR result) {
+        DestroyWindow(dialog);
         Forget(&record);
         DeleteObject(font);
-        return -1;
+        return result;
     };
     if (dialog == nullptr) {
-        return fail();
+        return finish(-1);
     }
     // The dialog procedure hears from WM_SETFONT on, as the controls are made.
     record.proc = dialogProc;
     SendMessageA(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     if (!CreateControls(dialog, t, units, instance, font)) {
-        return fail();
+        return finish(-1);
     }
     const HWND first = FirstTabItem(dialog);
     if (SendMessageA(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), initParam) != 0) {
@@ -256,7 +252,7 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLG
         GetClientRect(dialog, &client);
         std::string error;
         if (!CurrentBackend().OpenDialogWindow(client.right, client.bottom, t.title.c_str(), &error)) {
-            return fail();
+            return finish(-1);
         }
         const HWND previous = GetDialogWindow();
         SetDialogWindow(dialog);
@@ -272,13 +268,7 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLG
         SetDialogWindow(previous);
     }
 
-    const INT_PTR result = record.ended ? record.result : quit ? 0 : -1;
-    if (IsWindow(dialog)) {
-        DestroyWindow(dialog);
-    }
-    Forget(&record);
-    DeleteObject(font);
-    return result;
+    return finish(record.ended ? record.result : quit ? 0 : -1);
 }
 
 BOOL EndDialog(HWND dialog, INT_PTR result) {
