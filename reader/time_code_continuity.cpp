@@ -26,6 +26,17 @@ bool AtRefreshRate(unsigned tenths) {
                        [&](unsigned refresh) { return tenths + 1 >= refresh && tenths <= refresh + 1; });
 }
 
+// The refresh rate a little above a rate shown, in tenths: a stall or a few missed retraces
+// in the rate's half-second window bring 60.0 down to 55.3, say. Nothing when none is near.
+std::optional<unsigned> RefreshAbove(unsigned tenths) {
+    for (const unsigned refresh : kRefreshTenths) {
+        if (refresh > tenths && tenths * 10 >= refresh * 9) {
+            return refresh;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<bool> TimeCodeFollows(unsigned counter, unsigned timeMs, std::optional<unsigned> fpsTenths,
@@ -38,11 +49,21 @@ std::optional<bool> TimeCodeFollows(unsigned counter, unsigned timeMs, std::opti
         return std::nullopt;
     }
     const std::optional<unsigned> tenths = fpsTenths ? fpsTenths : fpsBefore;
-    if (!tenths || !AtRefreshRate(*tenths)) {
+    if (!tenths) {
         return std::nullopt;
     }
+    const double step = static_cast<double>(timeMs - timeBefore);
+    if (!AtRefreshRate(*tenths)) {
+        // Frames skipped or stalled lately: where they fall is not known, but none starts
+        // sooner than a refresh after the one before.
+        const std::optional<unsigned> refresh = RefreshAbove(*tenths);
+        if (!refresh) {
+            return std::nullopt;
+        }
+        return step >= (counter - counterBefore) * 10000.0 / *refresh - kToleranceMs;
+    }
     const double period = 10000.0 / *tenths;
-    const double beyond = static_cast<double>(timeMs - timeBefore) - (counter - counterBefore) * period;
+    const double beyond = step - (counter - counterBefore) * period;
     const double missed = std::max(0.0, std::round(beyond / period));
     return std::abs(beyond - missed * period) <= kToleranceMs;
 }
@@ -75,7 +96,13 @@ void TimeCodeContinuity::Check(std::vector<DisplayReading>& displays) {
                 return TimeCodeFollows(seen.counter, seen.timeMs, seen.fpsTenths, earlier.counter, earlier.timeMs,
                                        earlier.fpsTenths);
             };
-            const std::optional<bool> fromLast = follows(before.last);
+            // A refused reading vouches for no other of its own frame: a misread digit stays
+            // misread while the camera films the same frame again.
+            const bool lastRefused = !before.passed || before.passed->counter != before.last.counter ||
+                                     before.passed->timeMs != before.last.timeMs;
+            const std::optional<bool> fromLast = lastRefused && before.last.counter == seen.counter
+                                                     ? std::nullopt
+                                                     : follows(before.last);
             const std::optional<bool> fromPassed = before.passed ? follows(*before.passed) : std::nullopt;
             // Refused only when some earlier reading can be compared and none agrees: after a
             // pause, say, the first reading is refused and the next one follows from it.

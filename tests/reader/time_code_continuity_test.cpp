@@ -35,7 +35,10 @@ TEST(TimeCodeContinuity, StepBetweenTwoReadings) {
         {"at 59.94 Hz", 20, 1000 + 334, 599, 0, 1000, 599, true},
         {"at 144 Hz", 13, 1090, 1440, 10, 1069, 1440, true},
         {"no rate shown", 228, 3846, none, 226, 3806, none, std::nullopt},
-        {"a rate between refresh rates: frames skipped in no fixed order", 228, 3860, 450, 226, 3806, 450, std::nullopt},
+        {"a rate far from any refresh rate: frames skipped in no fixed order", 228, 3860, 400, 226, 3806, 400, std::nullopt},
+        {"a rate a stall brought below 60: a step shorter than a refresh", 208, 3500, 553, 207, 3490, 553, false},
+        {"a rate a stall brought below 60: a refresh on", 208, 3507, 553, 207, 3490, 553, true},
+        {"a rate a stall brought below 60: frames skipped", 208, 3540, 553, 207, 3490, 553, true},
         {"the counter went back", 226, 3806, 600, 228, 3840, 600, std::nullopt},
         {"more than 30 frames on", 300, 5846, 600, 226, 3806, 600, std::nullopt},
         {"the time code went back", 228, 100, 600, 226, 3806, 600, std::nullopt},
@@ -67,6 +70,7 @@ TEST(TimeCodeContinuity, RefusesTheReadingThatBreaksTheStep) {
     const Picture pictures[] = {
         {226, 3806, 224, 3773, false, false},
         {228, 3846, 226, 3806, true, false},   // the left's 3.840 misread
+        {228, 3846, 226, 3806, true, false},   // the same frame filmed again, misread again
         {230, 3873, 228, 3840, false, false},  // follows the left's last reading let through
         {232, 3906, 230, 3873, false, false},
         {234, 9000, 232, 3906, true, false},   // the left paused (its time code jumps) ...
