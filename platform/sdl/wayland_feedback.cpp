@@ -229,16 +229,20 @@ bool MakeBuffers(std::string* reason) {
     return true;
 }
 
+// Undoes what was made: the path is taken down from whatever point its opening reached.
+template <typename Object, typename Destroy>
+void DestroyIfMade(Object* object, Destroy destroy) {
+    if (object != nullptr) {
+        destroy(object);
+    }
+}
+
 void FreeBuffers() {
     for (Buffer& buffer : g_w.buffers) {
-        if (buffer.buffer != nullptr) {
-            wl_buffer_destroy(buffer.buffer);
-        }
+        DestroyIfMade(buffer.buffer, wl_buffer_destroy);
         buffer = Buffer{};
     }
-    if (g_w.pool != nullptr) {
-        wl_shm_pool_destroy(g_w.pool);
-    }
+    DestroyIfMade(g_w.pool, wl_shm_pool_destroy);
     if (g_w.memory != nullptr) {
         munmap(g_w.memory, g_w.bytes);
     }
@@ -386,36 +390,22 @@ void CloseWaylandFeedback() {
         timing::FrameShown(left.present, timing::Shown{});
     }
     g_w.pending.clear();
-    if (g_w.frameCallback != nullptr) {
-        wl_callback_destroy(g_w.frameCallback);
-    }
+    DestroyIfMade(g_w.frameCallback, wl_callback_destroy);
     if (g_w.surface != nullptr && g_w.memory != nullptr) {
         // The surface is SDL's again: it shows nothing of ours once our buffers are gone.
         wl_surface_attach(g_w.surface, nullptr, 0, 0);
         wl_surface_commit(g_w.surface);
     }
     FreeBuffers();
-    if (g_w.presentation != nullptr) {
-        wp_presentation_destroy(g_w.presentation);
-    }
-    if (g_w.shm != nullptr) {
-        wl_shm_destroy(g_w.shm);
-    }
-    if (g_w.registry != nullptr) {
-        wl_registry_destroy(g_w.registry);
-    }
-    if (g_w.surfaceOnQueue != nullptr) {
-        wl_proxy_wrapper_destroy(g_w.surfaceOnQueue);
-    }
-    if (g_w.displayOnQueue != nullptr) {
-        wl_proxy_wrapper_destroy(g_w.displayOnQueue);
-    }
+    DestroyIfMade(g_w.presentation, wp_presentation_destroy);
+    DestroyIfMade(g_w.shm, wl_shm_destroy);
+    DestroyIfMade(g_w.registry, wl_registry_destroy);
+    DestroyIfMade(g_w.surfaceOnQueue, wl_proxy_wrapper_destroy);
+    DestroyIfMade(g_w.displayOnQueue, wl_proxy_wrapper_destroy);
     if (g_w.display != nullptr) {
         wl_display_flush(g_w.display);
     }
-    if (g_w.queue != nullptr) {
-        wl_event_queue_destroy(g_w.queue);
-    }
+    DestroyIfMade(g_w.queue, wl_event_queue_destroy);
     g_w = WaylandPath{};
 }
 
