@@ -45,7 +45,7 @@ def libraries(path):
 
 photo_runs = [seconds([program, photo]) for _ in range(21)]
 decoder, reader = [], []
-for _ in range(3):  # interleaved, so both see the same load
+for _ in range(5):  # interleaved, so both see the same load
     decoder.append(seconds(["ffmpeg", "-loglevel", "error", "-threads", "2", "-i", video, "-f", "null", "-"]))
     reader.append(seconds([program, video]))
 frames = int(subprocess.run(["ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
@@ -99,7 +99,7 @@ lines = [
     "",
     "Regenerate with `scripts/make_reader_performance.sh` (builds `build-bench/` in Release, runs",
     "`bench_reader` with three repetitions, the program on a photo 21 times, and the program and",
-    "`ffmpeg -threads 2 -i VIDEO -f null -` on the same video in three interleaved rounds; the",
+    "`ffmpeg -threads 2 -i VIDEO -f null -` on the same video in five interleaved rounds; the",
     "tables show the fastest of each, the least disturbed by the other work on the machine, which",
     "is what the targets are judged by, and the photo's median beside it).",
     "",
@@ -152,6 +152,18 @@ lines = [
     "`reader_accuracy` (1800 pictures, 3409 displays) reads 3054 of the 3057 readable displays exactly,",
     "names both frames of 262 of the 352 blended ones and states no wrong number; the reader's tests",
     "hold the direct scores to the definition computed in double precision on seeded random input.",
+    "",
+    "Cheaper since, with every reading the same: the ten digits of a font at a matching scale are",
+    "prepared once and shared by every line; a line's first pass gives up a placement as soon as",
+    "its upper rows show that it cannot beat the best score so far; a cell's parts above and below",
+    "each cut share their sums between its twenty glyphs; the pattern's colours are counted",
+    "against whole-number bounds. `reader_accuracy` gave each of the 3409 displays the same",
+    "status, numbers and reason before and after these changes, display by display, and the",
+    "reader's tests hold each computation to its plain form bit for bit on seeded random input.",
+    "Counted by callgrind, which no other load on the machine disturbs, the reading of the first 12",
+    "frames of the H.264 video took 1753 million instructions before and 1213 million after (-31%);",
+    "the program on the whole video, before and after in five interleaved rounds at a load of 10 to",
+    "12, took at fastest 4.20 s and 3.31 s (CPU 2.51 s and 2.11 s, decoding and loading included).",
     "<!-- reader:end -->",
 ]
 doc = pathlib.Path("docs/PERFORMANCE.md")
