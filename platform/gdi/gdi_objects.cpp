@@ -61,30 +61,24 @@ HDC AddDeviceContext(const DeviceContext& dc) {
 void RemoveDeviceContext(HDC handle) { Objects().dcs.erase(reinterpret_cast<std::uintptr_t>(handle)); }
 
 HGDIOBJ DefaultFont() {
-    Registry& registry = Objects();
-    if (registry.defaultFont == nullptr) {
+    HGDIOBJ& font = Objects().defaultFont;
+    if (font == nullptr) {
         // A proportional sans face with a 16-pixel cell, as a system font would be.
-        auto font = std::make_unique<GdiObject>();
-        font->kind = GdiObject::Kind::Font;
-        font->stock = true;
-        font->font.height = 16;
-        font->font.weight = FW_NORMAL;
-        font->font.pitchAndFamily = VARIABLE_PITCH | FF_SWISS;
-        registry.defaultFont = AddGdiObject(std::move(font));
+        font = AddGdiObject(std::make_unique<GdiObject>(GdiObject{
+            .kind = GdiObject::Kind::Font,
+            .stock = true,
+            .font = LogicalFont{.height = 16, .weight = FW_NORMAL, .pitchAndFamily = VARIABLE_PITCH | FF_SWISS}}));
     }
-    return registry.defaultFont;
+    return font;
 }
 
 HGDIOBJ DefaultBrush() {
-    Registry& registry = Objects();
-    if (registry.defaultBrush == nullptr) {
-        auto brush = std::make_unique<GdiObject>();
-        brush->kind = GdiObject::Kind::Brush;
-        brush->stock = true;
-        brush->brushColour = 0x00FFFFFF;
-        registry.defaultBrush = AddGdiObject(std::move(brush));
+    HGDIOBJ& brush = Objects().defaultBrush;
+    if (brush == nullptr) {
+        brush = AddGdiObject(std::make_unique<GdiObject>(
+            GdiObject{.kind = GdiObject::Kind::Brush, .stock = true, .brushColour = 0x00FFFFFF}));
     }
-    return registry.defaultBrush;
+    return brush;
 }
 
 std::shared_ptr<FontInstance> SelectedFontInstance(DeviceContext& dc) {

@@ -23,7 +23,7 @@ struct LogicalFont {
     DWORD underline = 0;
     DWORD strikeOut = 0;
     DWORD pitchAndFamily = 0;
-    std::string faceName;
+    std::string faceName{};
 };
 
 struct GdiObject {
@@ -31,12 +31,12 @@ struct GdiObject {
     Kind kind = Kind::Font;
     bool stock = false;   // made by the platform; never freed
     int selections = 0;   // how many live DCs have it selected
-    LogicalFont font;
+    LogicalFont font{};
     COLORREF brushColour = 0;
     // The font at its size, found on first measure or draw; a failure is remembered.
-    std::shared_ptr<FontInstance> instance;
+    std::shared_ptr<FontInstance> instance{};
     bool resolved = false;
-    std::string failure;
+    std::string failure{};
 };
 
 struct DeviceContext {
