@@ -138,7 +138,7 @@ bool TranslateWindowEvent(const SDL_WindowEvent& window, InputEvent* event) {
         break;
     case SDL_WINDOWEVENT_MINIMIZED:
         if (output) {
-            OnOutputMinimised();
+            OnOutputLost();
         }
         return false;
     case SDL_WINDOWEVENT_SIZE_CHANGED:  // SDL makes the window's surface anew, its pixels unknown
@@ -179,17 +179,17 @@ bool Translate(const SDL_Event& sdlEvent, InputEvent* event) {
     case SDL_WINDOWEVENT:
         return TranslateWindowEvent(sdlEvent.window, event);
     case SDL_RENDER_TARGETS_RESET:
-        OnRendererReset();
+        OnOutputLost();
         RedrawDialog();
         return false;
     case SDL_RENDER_DEVICE_RESET:
-        OnRendererReset();
+        OnOutputLost();
         OnDialogRendererReset();
         RedrawDialog();
         return false;
     case SDL_DISPLAYEVENT:
         if (sdlEvent.display.event == SDL_DISPLAYEVENT_DISCONNECTED) {
-            OnDisplaysChanged(true);
+            OnOutputLost();
         }
         return false;
     default:

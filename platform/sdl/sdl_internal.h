@@ -45,14 +45,12 @@ bool ReopenOutput();
 std::uint32_t OutputWindowId();
 // For diagnosis: the output's renderer, whether it waits for a real retrace, and the pacing rate.
 std::string DescribeOutput();
-// Event hooks: the output window was minimised, exposed or resized (its picture must be sent
-// whole), lost or gained focus; the renderer lost its textures or its device; a display was
-// removed or added.
-void OnOutputMinimised();
+// Event hooks: the output is lost (its window minimised, the renderer's textures or device reset,
+// a display removed); its window was exposed or resized (its picture must be sent whole); it lost
+// or gained focus.
+void OnOutputLost();
 void OnOutputExposed();
 void OnOutputFocus(bool gained);
-void OnRendererReset();
-void OnDisplaysChanged(bool removed);
 
 // ---- sdl_x_window.cpp ----
 

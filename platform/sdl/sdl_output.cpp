@@ -590,7 +590,7 @@ std::string DescribeOutput() {
 
 std::uint32_t OutputWindowId() { return g_output.window != nullptr ? SDL_GetWindowID(g_output.window) : 0; }
 
-void OnOutputMinimised() {
+void OnOutputLost() {
     if (g_output.window != nullptr) {
         g_output.lost = true;
     }
@@ -607,18 +607,6 @@ void OnOutputFocus(bool gained) {
     }
     g_output.focusLost = !gained;
     if (!gained) {
-        g_output.lost = true;
-    }
-}
-
-void OnRendererReset() {
-    if (g_output.window != nullptr) {
-        g_output.lost = true;
-    }
-}
-
-void OnDisplaysChanged(bool removed) {
-    if (g_output.window != nullptr && removed) {
         g_output.lost = true;
     }
 }
