@@ -45,19 +45,6 @@ SoftwareDevice::~SoftwareDevice() {
     direct3d_->Release();
 }
 
-ULONG SoftwareDevice::AddRef() { return ++refs_; }
-
-ULONG SoftwareDevice::Release() {
-    if (refs_ == 0) {
-        return 0;
-    }
-    const ULONG left = --refs_;
-    if (left == 0) {
-        delete this;
-    }
-    return left;
-}
-
 void SoftwareDevice::MakeBackBuffers() {
     backBuffers_.clear();
     const UINT count = std::max<UINT>(params_.BackBufferCount, 1);

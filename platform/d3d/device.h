@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/backend.h"
+#include "platform/d3d/com_count.h"
 #include "platform/d3d/surface.h"
 #include "platform/d3d9.h"
 
@@ -15,7 +16,7 @@ namespace platform {
 
 class SoftwareDirect3D;
 
-class SoftwareDevice final : public IDirect3DDevice9 {
+class SoftwareDevice final : public ComCounted<IDirect3DDevice9> {
 public:
     // Takes over an output the caller has already opened at `mode`; holds a reference to
     // direct3d and routes the output's input to focusWindow. params have been checked.
@@ -26,8 +27,6 @@ public:
     SoftwareDevice(const SoftwareDevice&) = delete;
     SoftwareDevice& operator=(const SoftwareDevice&) = delete;
 
-    ULONG AddRef() override;
-    ULONG Release() override;
     HRESULT TestCooperativeLevel() override;
     HRESULT Reset(D3DPRESENT_PARAMETERS* params) override;
     HRESULT Present(const RECT* sourceRect, const RECT* destRect, HWND destWindow, const RGNDATA* dirtyRegion) override;
@@ -52,7 +51,6 @@ private:
     void SetDefaultState();
     SoftwareSurface& RenderTarget() { return *backBuffers_[0]; }
 
-    ULONG refs_ = 1;
     SoftwareDirect3D* direct3d_;
     HWND focusWindow_;
     D3DPRESENT_PARAMETERS params_;

@@ -21,19 +21,6 @@ constexpr DWORD kMixedVertexProcessing = 0x00000080;
 
 SoftwareDirect3D::SoftwareDirect3D() : modes_(CurrentBackend().ListModes()) {}
 
-ULONG SoftwareDirect3D::AddRef() { return ++refs_; }
-
-ULONG SoftwareDirect3D::Release() {
-    if (refs_ == 0) {
-        return 0;
-    }
-    const ULONG left = --refs_;
-    if (left == 0) {
-        delete this;
-    }
-    return left;
-}
-
 bool SoftwareDirect3D::DesktopMode(DisplayMode* mode) { return CurrentBackend().GetDesktopMode(mode); }
 
 void SoftwareDirect3D::ReportOutputRefused(const std::string& reason) {

@@ -6,17 +6,16 @@
 #include <vector>
 
 #include "platform/core/backend.h"
+#include "platform/d3d/com_count.h"
 #include "platform/d3d9.h"
 
 namespace platform {
 
-class SoftwareDirect3D final : public IDirect3D9 {
+class SoftwareDirect3D final : public ComCounted<IDirect3D9> {
 public:
     // Takes the backend's mode list once, so counting and enumerating always agree.
     SoftwareDirect3D();
 
-    ULONG AddRef() override;
-    ULONG Release() override;
     UINT GetAdapterModeCount(UINT adapter, D3DFORMAT format) override;
     HRESULT EnumAdapterModes(UINT adapter, D3DFORMAT format, UINT mode, D3DDISPLAYMODE* displayMode) override;
     HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* displayMode) override;
@@ -35,7 +34,6 @@ public:
 private:
     ~SoftwareDirect3D() override = default;
 
-    ULONG refs_ = 1;
     std::vector<DisplayMode> modes_;
 };
 
