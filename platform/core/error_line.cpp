@@ -60,33 +60,21 @@ std::vector<std::string> ShownCharacters(std::string_view text) {
     char escape[16];
     for (std::size_t i = 0; i < text.size();) {
         const auto c = static_cast<unsigned char>(text[i]);
+        std::uint32_t codePoint = c;
+        // 0 for a byte that starts no valid UTF-8 sequence: it is shown escaped, alone.
+        const std::size_t length = c < 0x80 ? 1 : DecodeUtf8(text, i, &codePoint);
         if (c == '\n' || c == '\r' || c == '\t') {
             shown.emplace_back(c == '\n' ? "\\n" : c == '\r' ? "\\r" : "\\t");
-            ++i;
-        } else if (c < 0x20 || c == 0x7F) {
+        } else if (length == 0 || c < 0x20 || c == 0x7F) {
             std::snprintf(escape, sizeof escape, "\\x%02x", c);
             shown.emplace_back(escape);
-            ++i;
-        } else if (c < 0x80) {
-            shown.emplace_back(1, static_cast<char>(c));
-            ++i;
+        } else if (IsHiddenCharacter(codePoint)) {
+            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(codePoint));
+            shown.emplace_back(escape);
         } else {
-            std::uint32_t codePoint = 0;
-            const std::size_t length = DecodeUtf8(text, i, &codePoint);
-            if (length == 0) {
-                std::snprintf(escape, sizeof escape, "\\x%02x", c);
-                shown.emplace_back(escape);
-                ++i;
-            } else {
-                if (IsHiddenCharacter(codePoint)) {
-                    std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(codePoint));
-                    shown.emplace_back(escape);
-                } else {
-                    shown.emplace_back(text.substr(i, length));
-                }
-                i += length;
-            }
+            shown.emplace_back(text.substr(i, length));
         }
+        i += length != 0 ? length : 1;
     }
     return shown;
 }
