@@ -77,29 +77,6 @@ public:
     }
 };
 
-}  // namespace
-
-std::string VersionLine() {
-    // The running program's own file, whatever the length of the path it was started by.
-    const char* self = "/proc/self/exe";
-    DWORD handle = 0;
-    const DWORD size = GetFileVersionInfoSizeA(self, &handle);
-    std::vector<std::uint8_t> block(size);
-    VS_FIXEDFILEINFO* info = nullptr;
-    UINT length = 0;
-    DWORD high = 0, low = 0;
-    if (size > 0 && GetFileVersionInfoA(self, handle, size, block.data()) &&
-        VerQueryValueA(block.data(), "\\", reinterpret_cast<LPVOID*>(&info), &length) &&
-        length >= sizeof(VS_FIXEDFILEINFO)) {
-        high = info->dwFileVersionMS;
-        low = info->dwFileVersionLS;
-    }
-    return "ostrivan " + std::to_string(high >> 16) + "." + std::to_string(high & 0xFFFF) + "." +
-           std::to_string(low >> 16) + "." + std::to_string(low & 0xFFFF);
-}
-
-namespace {
-
 // Whether a file name has nothing but blanks in it: a file named " " is never what was meant.
 bool BlankName(const std::string& file) { return file.find_first_not_of(" \t\n\r\v\f") == std::string::npos; }
 
@@ -123,6 +100,25 @@ std::string ExtraArgument(const std::string& argument) {
 }
 
 }  // namespace
+
+std::string VersionLine() {
+    // The running program's own file, whatever the length of the path it was started by.
+    const char* self = "/proc/self/exe";
+    DWORD handle = 0;
+    const DWORD size = GetFileVersionInfoSizeA(self, &handle);
+    std::vector<std::uint8_t> block(size);
+    VS_FIXEDFILEINFO* info = nullptr;
+    UINT length = 0;
+    DWORD high = 0, low = 0;
+    if (size > 0 && GetFileVersionInfoA(self, handle, size, block.data()) &&
+        VerQueryValueA(block.data(), "\\", reinterpret_cast<LPVOID*>(&info), &length) &&
+        length >= sizeof(VS_FIXEDFILEINFO)) {
+        high = info->dwFileVersionMS;
+        low = info->dwFileVersionLS;
+    }
+    return "ostrivan " + std::to_string(high >> 16) + "." + std::to_string(high & 0xFFFF) + "." +
+           std::to_string(low >> 16) + "." + std::to_string(low & 0xFFFF);
+}
 
 CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     CommandLine result;

@@ -42,33 +42,6 @@ bool ReadInjectedFailures(std::string* error) {
     return true;
 }
 
-}  // namespace
-
-// Variables only the virtual display reads. Set on a real display they change nothing, which a
-// user who set them would not guess: said once, when the run shows its first window (a start
-// refused for another reason says only that reason).
-void WarnAboutHeadlessVariables() {
-    static bool warned = false;
-    if (warned) {
-        return;
-    }
-    warned = true;
-    std::string named;
-    for (const char* name : {"OSTRIVAN_VIRTUAL_MODES", "OSTRIVAN_VIRTUAL_DESKTOP", "OSTRIVAN_VIRTUAL_CLOCK",
-                             "OSTRIVAN_VIRTUAL_FRAMES", "OSTRIVAN_SCRIPT", "OSTRIVAN_CAPTURE",
-                             "OSTRIVAN_CAPTURE_FRAMES", "OSTRIVAN_VIRTUAL_FAIL"}) {
-        const char* value = std::getenv(name);
-        if (value != nullptr && value[0] != '\0') {
-            named += (named.empty() ? "" : ", ") + std::string(name);
-        }
-    }
-    if (!named.empty()) {
-        PrintErrorLine(named + ": read only by the headless display (OSTRIVAN_PLATFORM=virtual); ignored here");
-    }
-}
-
-namespace {
-
 void SetStartHints() {
     // SIGINT and SIGTERM become SDL_QUIT, so a signal runs the tool's ordinary close path.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");
@@ -201,6 +174,29 @@ int RunFailureExitCode() { return 0; }
 const Backend kSdlBackend = {.name = "sdl", OSTRIVAN_BACKEND_CALLS(OSTRIVAN_BACKEND_CALL)};
 
 }  // namespace
+
+// Variables only the virtual display reads. Set on a real display they change nothing, which a
+// user who set them would not guess: said once, when the run shows its first window (a start
+// refused for another reason says only that reason).
+void WarnAboutHeadlessVariables() {
+    static bool warned = false;
+    if (warned) {
+        return;
+    }
+    warned = true;
+    std::string named;
+    for (const char* name : {"OSTRIVAN_VIRTUAL_MODES", "OSTRIVAN_VIRTUAL_DESKTOP", "OSTRIVAN_VIRTUAL_CLOCK",
+                             "OSTRIVAN_VIRTUAL_FRAMES", "OSTRIVAN_SCRIPT", "OSTRIVAN_CAPTURE",
+                             "OSTRIVAN_CAPTURE_FRAMES", "OSTRIVAN_VIRTUAL_FAIL"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && value[0] != '\0') {
+            named += (named.empty() ? "" : ", ") + std::string(name);
+        }
+    }
+    if (!named.empty()) {
+        PrintErrorLine(named + ": read only by the headless display (OSTRIVAN_PLATFORM=virtual); ignored here");
+    }
+}
 
 bool DisplayAvailable() { return g_video.up; }
 
