@@ -115,6 +115,11 @@ void ReadingPipeline::Deliver(bool wait) {
         pending_.pop_front();
         // A reading that failed (out of memory, say) throws here, on the caller's thread.
         finished.reading.displays = finished.result.get();
+        if (finished.reading.source != continuitySource_) {
+            continuity_.Reset();
+            continuitySource_ = finished.reading.source;
+        }
+        continuity_.Check(finished.reading.displays);
         done_(finished.reading);
     }
 }

@@ -1,8 +1,10 @@
 // Reading pictures on several threads: the caller decodes the next pictures while earlier
 // ones are read, and the readings come back in the order the pictures were handed over. The
 // pictures of a video are dealt out in turn to a fixed set of lanes, each following the
-// screens through its own share of the frames, so what a picture reads as depends only on the
-// pictures before it, never on which thread got there first.
+// screens through its own share of the frames (which only saves searching: a followed screen
+// reads as a searched one would). A display's time code is then checked against its earlier
+// readings in picture order, on the caller's thread, so the check sees every picture before
+// it whatever the number of lanes, and what a picture reads as never depends on the machine.
 #pragma once
 
 #include <opencv2/core.hpp>
@@ -20,6 +22,7 @@
 
 #include "reader/read_displays.h"
 #include "reader/screen_tracker.h"
+#include "reader/time_code_continuity.h"
 
 namespace reader {
 
@@ -86,6 +89,8 @@ private:
     void Deliver(bool wait);
 
     Done done_;
+    TimeCodeContinuity continuity_;  // used on the caller's thread alone, in picture order
+    int continuitySource_ = -1;      // the file continuity_ follows
     std::vector<std::unique_ptr<Lane>> lanes_;
     std::deque<Pending> pending_;
     std::size_t next_ = 0;  // the lane the next picture goes to

@@ -23,7 +23,6 @@ std::vector<DisplayReading> ScreenTracker::Read(const cv::Mat& picture) {
             ++tracked_;
             ++sinceSearch_;
             before_ = *displays;
-            continuity_.Check(*displays);
             return std::move(*displays);
         }
     }
@@ -39,13 +38,11 @@ std::vector<DisplayReading> ScreenTracker::Read(const cv::Mat& picture) {
     if (allRead) {
         before_ = displays;
     }
-    continuity_.Check(displays);
     return displays;
 }
 
 void ScreenTracker::Reset() {
     before_.clear();
-    continuity_.Reset();
     sinceSearch_ = 0;
 }
 

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "reader/read_displays.h"
-#include "reader/time_code_continuity.h"
 
 namespace reader {
 
@@ -17,8 +16,7 @@ class ScreenTracker {
 public:
     explicit ScreenTracker(const Options& options = {}) : options_(options) {}
 
-    // Reads the next picture of the video this tracker follows; a display's time code must also
-    // follow from its earlier ones (TimeCodeContinuity).
+    // Reads the next picture of the video this tracker follows.
     std::vector<DisplayReading> Read(const cv::Mat& picture);
     // Forgets the screens: the next picture is searched in full (another video begins).
     void Reset();
@@ -30,7 +28,6 @@ public:
 private:
     Options options_;
     std::vector<DisplayReading> before_;  // the last picture's displays when all were read
-    TimeCodeContinuity continuity_;
     int sinceSearch_ = 0;
     int tracked_ = 0;
     int searched_ = 0;

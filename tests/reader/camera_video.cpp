@@ -4,9 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "reader/picture_source.h"
 #include "reader/read_displays.h"
-#include "reader/screen_tracker.h"
+#include "reader/read_files.h"
 
 namespace scene {
 namespace {
@@ -124,13 +123,15 @@ CameraVideo FilmVideo(const CapturedRun& run, const VideoShot& shot, const std::
 
 VideoScore ScoreVideo(const std::string& path, const std::vector<ExposureTruth>& exposures, std::size_t displays) {
     VideoScore score;
-    reader::ScreenTracker tracker;
-    const reader::SourceResult source = reader::ReadPictures(path, [&](int index, bool, const cv::Mat& bgr) {
+    // Read as the program reads a video (the frames dealt out to its lanes, the time codes
+    // checked in order), so the score is the program's.
+    reader::ReadFiles({path}, reader::ReadingLanes(), reader::Options{}, [&](const std::string&, const reader::PictureReading& reading) {
         ++score.frames;
-        const std::vector<reader::DisplayReading> read = tracker.Read(bgr);
+        const int index = reading.index;
+        const std::vector<reader::DisplayReading>& read = reading.displays;
         if (index < 0 || static_cast<std::size_t>(index) >= exposures.size()) {
             score.faults.push_back("camera frame " + std::to_string(index) + " is more than was filmed");
-            return true;
+            return;
         }
         const ExposureTruth& truth = exposures[static_cast<std::size_t>(index)];
         const FrameTruth first = TruthOf(truth.frame), second = TruthOf(truth.frame + 1);
@@ -172,11 +173,11 @@ VideoScore ScoreVideo(const std::string& path, const std::vector<ExposureTruth>&
                                        "): WRONG, " + fault);
             }
         }
-        return true;
+    }, [&](const std::string&, const std::string& error) {
+        if (!error.empty()) {
+            score.faults.push_back(error);
+        }
     });
-    if (!source.error.empty()) {
-        score.faults.push_back(source.error);
-    }
     return score;
 }
 
