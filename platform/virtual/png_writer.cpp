@@ -31,22 +31,23 @@ void OnPngError(png_structp png, png_const_charp message) {
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
-void WriteToSink(png_structp png, png_bytep data, png_size_t length) {
+// Runs one operation on the sink's file; its failure, with the system's reason, stops the encoder.
+template <typename Operation>
+void OnSink(png_structp png, Operation operation) {
     auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
     errno = 0;
-    if (std::fwrite(data, 1, length, sink->file) != length) {
+    if (!operation(sink->file)) {
         sink->writeErrno = errno != 0 ? errno : EIO;
         png_error(png, "write failed");
     }
 }
 
+void WriteToSink(png_structp png, png_bytep data, png_size_t length) {
+    OnSink(png, [&](std::FILE* file) { return std::fwrite(data, 1, length, file) == length; });
+}
+
 void FlushSink(png_structp png) {
-    auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
-    errno = 0;
-    if (std::fflush(sink->file) != 0) {
-        sink->writeErrno = errno != 0 ? errno : EIO;
-        png_error(png, "write failed");
-    }
+    OnSink(png, [](std::FILE* file) { return std::fflush(file) == 0; });
 }
 
 // The name a picture for `path` is written under by this process: hidden, in the same folder (so
@@ -65,13 +66,9 @@ std::string CannotWrite(const std::string& path, const std::string& reason) {
 // reports errors by longjmp.
 bool EncodePng(const std::uint8_t* pixels, int width, int height, bool alpha, PngSink* sink) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, sink, OnPngError, OnPngWarning);
-    if (png == nullptr) {
-        sink->message = "out of memory";
-        return false;
-    }
-    png_infop info = png_create_info_struct(png);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     if (info == nullptr) {
-        png_destroy_write_struct(&png, nullptr);
+        png_destroy_write_struct(&png, nullptr);  // nothing to destroy where png is null
         sink->message = "out of memory";
         return false;
     }
