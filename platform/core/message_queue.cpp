@@ -175,14 +175,11 @@ void PumpBackendEvents() {
 }  // namespace
 
 void DiscardMessagesFor(HWND window) {
-    for (auto it = g_queue.begin(); it != g_queue.end();) {
-        it = it->msg.hwnd == window ? g_queue.erase(it) : it + 1;
-    }
+    std::erase_if(g_queue, [window](const QueuedMessage& queued) { return queued.msg.hwnd == window; });
     if (g_mouseCapture == window) {
         g_mouseCapture = nullptr;
     }
-    g_timers.erase(std::remove_if(g_timers.begin(), g_timers.end(), [window](const Timer& t) { return t.window == window; }),
-                   g_timers.end());
+    std::erase_if(g_timers, [window](const Timer& t) { return t.window == window; });
 }
 
 void WaitForInputOrTimer() {

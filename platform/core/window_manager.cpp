@@ -109,8 +109,7 @@ void DestroyTree(HWND handle) {
         return;
     }
     if (Window* parent = Find(w->parent)) {
-        auto& siblings = parent->children;
-        siblings.erase(std::remove(siblings.begin(), siblings.end(), handle), siblings.end());
+        std::erase(parent->children, handle);
     }
     if (g_outputWindow == handle) {
         g_outputWindow = nullptr;

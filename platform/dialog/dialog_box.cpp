@@ -196,10 +196,6 @@ bool RunModalLoop(HWND dialog, DialogRecord& record, Picture& picture) {
     return true;
 }
 
-void Forget(DialogRecord* record) {
-    g_dialogs.erase(std::remove(g_dialogs.begin(), g_dialogs.end(), record), g_dialogs.end());
-}
-
 }  // namespace
 
 }  // namespace platform::dialog
@@ -227,7 +223,7 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLG
     // DestroyWindow refuses a window that is gone already, as the dialog may be.
     const auto finish = [&](INT_PTR result) {
         DestroyWindow(dialog);
-        Forget(&record);
+        std::erase(g_dialogs, &record);
         DeleteObject(font);
         return result;
     };
