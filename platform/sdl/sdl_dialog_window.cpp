@@ -39,18 +39,11 @@ bool OpenDialogWindow(int width, int height, const char* title, std::string* err
     }
     g_dialog.window = SDL_CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_CENTERED_DISPLAY(0),
                                        SDL_WINDOWPOS_CENTERED_DISPLAY(0), width, height, SDL_WINDOW_SHOWN);
-    if (g_dialog.window == nullptr) {
+    g_dialog.noSurface = g_dialog.window != nullptr && SDL_GetWindowSurface(g_dialog.window) == nullptr;
+    if (g_dialog.window == nullptr || (g_dialog.noSurface && !CreateRenderer())) {
         *error = FailureText(BackendFailure::DialogWindowNotCreated, SDL_GetError());
         CloseDialogWindow();
         return false;
-    }
-    if (SDL_GetWindowSurface(g_dialog.window) == nullptr) {
-        g_dialog.noSurface = true;
-        if (!CreateRenderer()) {
-            *error = FailureText(BackendFailure::DialogWindowNotCreated, SDL_GetError());
-            CloseDialogWindow();
-            return false;
-        }
     }
     SDL_RaiseWindow(g_dialog.window);
     return true;
