@@ -1,5 +1,6 @@
 #include "platform/dialog/dialog_template.h"
 
+#include "platform/core/resource_data.h"
 #include "platform/user32.h"
 
 namespace platform::dialog {
@@ -11,31 +12,14 @@ class Reader {
 public:
     Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
 
-    bool Word(std::uint16_t* value) {
-        if (size_ - pos_ < 2) {
+    // A number of sizeof(T) bytes, least significant first (T: at most four bytes).
+    template <typename T>
+    bool Read(T* value) {
+        if (size_ - pos_ < sizeof(T)) {
             return false;
         }
-        *value = static_cast<std::uint16_t>(data_[pos_] | (data_[pos_ + 1] << 8));
-        pos_ += 2;
-        return true;
-    }
-    bool Short(std::int16_t* value) {
-        std::uint16_t w;
-        return Word(&w) && (*value = static_cast<std::int16_t>(w), true);
-    }
-    bool Dword(std::uint32_t* value) {
-        std::uint16_t low, high;
-        if (!Word(&low) || !Word(&high)) {
-            return false;
-        }
-        *value = static_cast<std::uint32_t>(low) | (static_cast<std::uint32_t>(high) << 16);
-        return true;
-    }
-    bool Byte(std::uint8_t* value) {
-        if (pos_ >= size_) {
-            return false;
-        }
-        *value = data_[pos_++];
+        *value = static_cast<T>(resources::ReadLittleEndian(data_ + pos_, sizeof(T)));
+        pos_ += sizeof(T);
         return true;
     }
     bool Bytes(std::size_t count, std::vector<std::uint8_t>* out) {
@@ -51,7 +35,7 @@ public:
         out->clear();
         for (;;) {
             std::uint16_t unit;
-            if (!Word(&unit)) {
+            if (!Read(&unit)) {
                 return false;
             }
             if (unit == 0) {
@@ -70,7 +54,7 @@ public:
         if (first == 0xFFFF) {
             pos_ += 2;
             out->isOrdinal = true;
-            return Word(&out->ordinal);
+            return Read(&out->ordinal);
         }
         return String(&out->name);
     }
@@ -93,9 +77,9 @@ private:
 bool ParseItem(Reader& r, DialogItemTemplate* item) {
     std::uint32_t id;
     std::uint16_t extraCount;
-    if (!r.AlignDword() || !r.Dword(&item->helpId) || !r.Dword(&item->exStyle) || !r.Dword(&item->style) ||
-        !r.Short(&item->x) || !r.Short(&item->y) || !r.Short(&item->cx) || !r.Short(&item->cy) || !r.Dword(&id) ||
-        !r.NameOrOrd(&item->windowClass) || !r.NameOrOrd(&item->title) || !r.Word(&extraCount)) {
+    if (!r.AlignDword() || !r.Read(&item->helpId) || !r.Read(&item->exStyle) || !r.Read(&item->style) ||
+        !r.Read(&item->x) || !r.Read(&item->y) || !r.Read(&item->cx) || !r.Read(&item->cy) || !r.Read(&id) ||
+        !r.NameOrOrd(&item->windowClass) || !r.NameOrOrd(&item->title) || !r.Read(&extraCount)) {
         return false;
     }
     item->id = static_cast<std::int32_t>(id);
@@ -110,19 +94,19 @@ bool ParseDialogTemplate(const std::uint8_t* data, std::size_t size, DialogTempl
     }
     Reader r(data, size);
     std::uint16_t version, signature, count;
-    if (!r.Word(&version) || !r.Word(&signature) || version != 1 || signature != 0xFFFF) {
+    if (!r.Read(&version) || !r.Read(&signature) || version != 1 || signature != 0xFFFF) {
         return false;
     }
     DialogTemplate& t = *out;
     t = DialogTemplate{};
-    if (!r.Dword(&t.helpId) || !r.Dword(&t.exStyle) || !r.Dword(&t.style) || !r.Word(&count) || !r.Short(&t.x) ||
-        !r.Short(&t.y) || !r.Short(&t.cx) || !r.Short(&t.cy) || !r.NameOrOrd(&t.menu) ||
+    if (!r.Read(&t.helpId) || !r.Read(&t.exStyle) || !r.Read(&t.style) || !r.Read(&count) || !r.Read(&t.x) ||
+        !r.Read(&t.y) || !r.Read(&t.cx) || !r.Read(&t.cy) || !r.NameOrOrd(&t.menu) ||
         !r.NameOrOrd(&t.windowClass) || !r.String(&t.title)) {
         return false;
     }
     if ((t.style & DS_SETFONT) != 0) {
         t.hasFont = true;
-        if (!r.Word(&t.pointSize) || !r.Word(&t.weight) || !r.Byte(&t.italic) || !r.Byte(&t.charset) ||
+        if (!r.Read(&t.pointSize) || !r.Read(&t.weight) || !r.Read(&t.italic) || !r.Read(&t.charset) ||
             !r.String(&t.typeface)) {
             return false;
         }
