@@ -212,21 +212,11 @@ bool ShowsAsDefault(HWND window) {
 
 void PaintPush(HWND window, const ButtonState& state, const Canvas& canvas, RECT r, const std::string& text,
                COLORREF ink) {
-    FillBox(canvas, r, kFace);
-    const bool isDefault = ShowsAsDefault(window);
-    if (isDefault) {
+    if (ShowsAsDefault(window)) {
         FrameBox(canvas, r, kFrame);
         r = RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
     }
-    if (state.pressed) {
-        FrameBox(canvas, r, kShadow);
-    } else {
-        Edge3D(canvas, r, false);
-    }
-    RECT label = r;
-    if (state.pressed) {
-        OffsetRectBy(label, 1, 1);
-    }
+    const RECT label = ButtonFace(canvas, r, state.pressed);
     Text(canvas, state.font, text.c_str(), label, DT_CENTER | DT_VCENTER | DT_SINGLELINE, ink);
     if (GetFocus() == window) {
         FocusMark(canvas, RECT{r.left + 3, r.top + 3, r.right - 3, r.bottom - 3});

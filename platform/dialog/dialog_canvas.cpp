@@ -71,6 +71,19 @@ void Edge3D(const Canvas& canvas, const RECT& box, bool sunken) {
          sunken ? kLight : kShadow);
 }
 
+RECT ButtonFace(const Canvas& canvas, const RECT& box, bool pressed) {
+    FillBox(canvas, box, kFace);
+    if (!pressed) {
+        Edge3D(canvas, box, false);
+        return box;
+    }
+    // Pushed in is flat: one shadow ring rather than the raised edge's two.
+    FrameBox(canvas, box, kShadow);
+    RECT label = box;
+    OffsetRectBy(label, 1, 1);
+    return label;
+}
+
 void FocusMark(const Canvas& canvas, const RECT& box) {
     if (box.right <= box.left || box.bottom <= box.top) {
         return;

@@ -41,6 +41,9 @@ void FillBox(const Canvas& canvas, const RECT& box, COLORREF colour);
 void FrameBox(const Canvas& canvas, const RECT& box, COLORREF colour);
 // Two one-pixel rings just inside the box: a raised look (lit top-left) or a sunken one.
 void Edge3D(const Canvas& canvas, const RECT& box, bool sunken);
+// A button's face filling the box, raised or pushed in. Returns where its label goes: pushed in,
+// one pixel down and right, so the label seems to move with the face.
+RECT ButtonFace(const Canvas& canvas, const RECT& box, bool pressed);
 // The dotted focus rectangle: every other pixel of the outline inverted, so it shows on any colour.
 void FocusMark(const Canvas& canvas, const RECT& box);
 // A filled disc with smooth edges: centre (cx, cy) and radius in pixels, covered fraction blended.

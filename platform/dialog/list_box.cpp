@@ -392,21 +392,13 @@ void PaintScrollBar(const Canvas& canvas, const ListState& s, const ListLayout& 
     const int maxTop = std::max(0, Count(s) - layout.rowsInView);
     for (const auto& [box, up] : {std::pair{parts.up, true}, std::pair{parts.down, false}}) {
         const bool pressed = s.overHeld && s.held == (up ? Held::Up : Held::Down);
-        FillBox(canvas, box, kFace);
-        RECT glyph = box;
-        if (pressed) {
-            // Pushed in, as a pressed button: a flat shadow edge and the arrow one pixel down and right.
-            FrameBox(canvas, box, kShadow);
-            OffsetRectBy(glyph, 1, 1);
-        } else {
-            Edge3D(canvas, box, false);
-        }
+        // Drawn as a button, so a held arrow looks pushed in like a pressed button.
+        const RECT glyph = ButtonFace(canvas, box, pressed);
         const bool live = up ? s.top > 0 : s.top < maxTop;
         Arrow(canvas, glyph, up, 7, live ? kText : kShadow);
     }
     if (parts.thumb.bottom > parts.thumb.top) {
-        FillBox(canvas, parts.thumb, kFace);
-        Edge3D(canvas, parts.thumb, false);
+        ButtonFace(canvas, parts.thumb, false);
     }
 }
 
