@@ -274,6 +274,15 @@ std::size_t ClipSide(const std::array<ClipPoint, N>& in, std::size_t count, std:
     return n;
 }
 
+// Whether the triangle draws nothing: no area, or wound the way the cull setting drops.
+bool Culled(const RasterVertex& v0, const RasterVertex& v1, const RasterVertex& v2, CullWinding cull) {
+    // Winding as seen on the screen: with y down a positive cross product is clockwise.
+    const double cross = (static_cast<double>(v1.x) - v0.x) * (static_cast<double>(v2.y) - v0.y) -
+                         (static_cast<double>(v1.y) - v0.y) * (static_cast<double>(v2.x) - v0.x);
+    return cross == 0.0 || (cull == CullWinding::Clockwise && cross > 0) ||
+           (cull == CullWinding::CounterClockwise && cross < 0);
+}
+
 }  // namespace
 
 // ---- DrawTriangle ----
@@ -294,11 +303,7 @@ void DrawTriangle(const PixelTarget& target, const RasterVertex& v0, const Raste
             return;
         }
     }
-    // Winding as seen on the screen: with y down a positive cross product is clockwise.
-    const double cross = (static_cast<double>(v1.x) - v0.x) * (static_cast<double>(v2.y) - v0.y) -
-                         (static_cast<double>(v1.y) - v0.y) * (static_cast<double>(v2.x) - v0.x);
-    if (cross == 0.0 || (state.cull == CullWinding::Clockwise && cross > 0) ||
-        (state.cull == CullWinding::CounterClockwise && cross < 0)) {
+    if (Culled(v0, v1, v2, state.cull)) {
         return;
     }
     const ColourPlane plane = MakeColourPlane(v0, v1, v2, state.flatShade);
@@ -373,10 +378,7 @@ bool StripQuadBox(const PixelTarget& target, const RasterVertex& v0, const Raste
     }
     // Both triangles of a rectangle wind the same way, so one test culls both or neither, and a
     // rectangle of no area is two degenerate triangles.
-    const double cross = (static_cast<double>(v1.x) - v0.x) * (static_cast<double>(v2.y) - v0.y) -
-                         (static_cast<double>(v1.y) - v0.y) * (static_cast<double>(v2.x) - v0.x);
-    if (cross == 0.0 || (state.cull == CullWinding::Clockwise && cross > 0) ||
-        (state.cull == CullWinding::CounterClockwise && cross < 0)) {
+    if (Culled(v0, v1, v2, state.cull)) {
         return true;
     }
     // The top-left rule on a rectangle: centres on its top and left sides are in, on its right

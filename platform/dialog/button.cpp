@@ -175,15 +175,12 @@ LRESULT ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         break;
-    case WM_SETFOCUS:
-        Redraw(window);
-        return 0;
     case WM_KILLFOCUS:
         state.spaceDown = false;
         state.tracking = false;
         SetPressed(window, state, false);
-        Redraw(window);
-        return 0;
+        [[fallthrough]];
+    case WM_SETFOCUS:
     case WM_ENABLE:
         Redraw(window);
         return 0;
