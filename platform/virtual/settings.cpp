@@ -201,37 +201,26 @@ bool ReadSettings(const EnvironmentLookup& lookup, Settings* settings, std::stri
         *value = text;
         return true;
     };
-    std::string text;
-
-    const char* modes = lookup("OSTRIVAN_VIRTUAL_MODES");
-    if (!ParseModeList("OSTRIVAN_VIRTUAL_MODES", modes != nullptr ? modes : kDefaultModes, &settings->modes, error)) {
-        return false;
-    }
-    if (read("OSTRIVAN_VIRTUAL_DESKTOP", &text) &&
-        !ParseMode("OSTRIVAN_VIRTUAL_DESKTOP", Trim(text), &settings->desktop, error)) {
-        return false;
-    }
-    std::uint64_t clockStartMs = 0;
-    if (read("OSTRIVAN_VIRTUAL_CLOCK", &text) &&
-        !ParseCount("OSTRIVAN_VIRTUAL_CLOCK", text, 0, UINT32_MAX, "ms", &clockStartMs, error)) {
-        return false;
-    }
-    settings->clockStartMs = static_cast<std::uint32_t>(clockStartMs);
-    if (read("OSTRIVAN_VIRTUAL_FRAMES", &text) &&
-        !ParseCount("OSTRIVAN_VIRTUAL_FRAMES", text, 1, kMaxFrameNumber, "frames", &settings->frameLimit, error)) {
-        return false;
-    }
     read("OSTRIVAN_SCRIPT", &settings->scriptPath);
     read("OSTRIVAN_CAPTURE", &settings->captureDir);
-    if (read("OSTRIVAN_CAPTURE_FRAMES", &text) &&
-        !ParseFrameSelection("OSTRIVAN_CAPTURE_FRAMES", text, &settings->captureFrames, error)) {
-        return false;
-    }
-    if (read("OSTRIVAN_VIRTUAL_FAIL", &text) &&
-        !ParseFailureList("OSTRIVAN_VIRTUAL_FAIL", text, &settings->failures, error)) {
-        return false;
-    }
-    return true;
+    const char* modes = lookup("OSTRIVAN_VIRTUAL_MODES");
+    std::string text;
+    std::uint64_t clockStartMs = 0;
+    // Read in a fixed order, so that of several bad variables the same one is always named.
+    const bool ok =
+        ParseModeList("OSTRIVAN_VIRTUAL_MODES", modes != nullptr ? modes : kDefaultModes, &settings->modes, error) &&
+        (!read("OSTRIVAN_VIRTUAL_DESKTOP", &text) ||
+         ParseMode("OSTRIVAN_VIRTUAL_DESKTOP", Trim(text), &settings->desktop, error)) &&
+        (!read("OSTRIVAN_VIRTUAL_CLOCK", &text) ||
+         ParseCount("OSTRIVAN_VIRTUAL_CLOCK", text, 0, UINT32_MAX, "ms", &clockStartMs, error)) &&
+        (!read("OSTRIVAN_VIRTUAL_FRAMES", &text) ||
+         ParseCount("OSTRIVAN_VIRTUAL_FRAMES", text, 1, kMaxFrameNumber, "frames", &settings->frameLimit, error)) &&
+        (!read("OSTRIVAN_CAPTURE_FRAMES", &text) ||
+         ParseFrameSelection("OSTRIVAN_CAPTURE_FRAMES", text, &settings->captureFrames, error)) &&
+        (!read("OSTRIVAN_VIRTUAL_FAIL", &text) ||
+         ParseFailureList("OSTRIVAN_VIRTUAL_FAIL", text, &settings->failures, error));
+    settings->clockStartMs = static_cast<std::uint32_t>(clockStartMs);
+    return ok;
 }
 
 }  // namespace platform::virtual_display
