@@ -122,17 +122,14 @@ bool TranslateWindowEvent(const SDL_WindowEvent& window, InputEvent* event) {
     EventKind kind{};
     switch (window.event) {
     case SDL_WINDOWEVENT_FOCUS_GAINED:
+    case SDL_WINDOWEVENT_FOCUS_LOST: {
+        const bool gained = window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
         if (output) {
-            OnOutputFocus(true);
+            OnOutputFocus(gained);
         }
-        kind = EventKind::Activate;
+        kind = gained ? EventKind::Activate : EventKind::Deactivate;
         break;
-    case SDL_WINDOWEVENT_FOCUS_LOST:
-        if (output) {
-            OnOutputFocus(false);
-        }
-        kind = EventKind::Deactivate;
-        break;
+    }
     case SDL_WINDOWEVENT_CLOSE:
         kind = EventKind::Close;
         break;

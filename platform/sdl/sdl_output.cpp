@@ -77,13 +77,9 @@ bool PlaceOutput(const DisplayMode& mode, Placement* placement, SDL_Rect* area) 
         return true;
     }
     DisplayMode current{};
-    if (GetDesktopMode(&current) && current.width == mode.width && current.height == mode.height) {
-        *placement = Placement::Desktop;
-        *area = main;
-        return true;
-    }
-    *placement = Placement::ModeSwitch;
-    *area = SDL_Rect{main.x, main.y, w, h};
+    const bool desktopSize = GetDesktopMode(&current) && current.width == mode.width && current.height == mode.height;
+    *placement = desktopSize ? Placement::Desktop : Placement::ModeSwitch;
+    *area = desktopSize ? main : SDL_Rect{main.x, main.y, w, h};
     return true;
 }
 
