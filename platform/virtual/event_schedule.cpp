@@ -213,18 +213,15 @@ bool EventSchedule::Poll(std::uint64_t now, bool dialogOpen, InputEvent* event) 
         if (dialogReady_.empty() && !heldRelease_ && nextDialog_ < script_.dialog.size()) {
             ExpandDialogAction(script_.dialog[nextDialog_++], now);
         }
-        if (!dialogReady_.empty()) {
-            *event = dialogReady_.front();
-            dialogReady_.pop_front();
-            return true;
-        }
     }
-    if (!outputReady_.empty()) {
-        *event = outputReady_.front();
-        outputReady_.pop_front();
-        return true;
+    // The open dialog's events go first.
+    std::deque<InputEvent>& ready = dialogOpen && !dialogReady_.empty() ? dialogReady_ : outputReady_;
+    if (ready.empty()) {
+        return false;
     }
-    return false;
+    *event = ready.front();
+    ready.pop_front();
+    return true;
 }
 
 bool EventSchedule::HasReady(bool dialogOpen, std::uint64_t now) const {
