@@ -11,6 +11,7 @@
 #include "reader/pattern_readers.h"
 #include "reader/screen_finder.h"
 #include "reader/screen_sizes.h"
+#include "reader/veil.h"
 
 namespace reader {
 namespace {
@@ -301,13 +302,9 @@ void ReadInLightFrames(const cv::Mat& picture, const Options& options, std::vect
     }
 }
 
-}  // namespace
-
-std::vector<DisplayReading> ReadDisplays(const cv::Mat& picture, const Options& options) {
+// Every display of the picture found and read, before they are named by position.
+std::vector<DisplayReading> FindAndRead(const cv::Mat& picture, const Options& options) {
     std::vector<DisplayReading> displays;
-    if (picture.empty() || picture.type() != CV_8UC3) {
-        return displays;
-    }
     for (const ScreenQuad& screen : FindScreens(picture, options.minScreenArea)) {
         if (screen.cutOff) {
             // Only a region that shows a pattern is a display cut off; the rest is the room.
@@ -354,6 +351,36 @@ std::vector<DisplayReading> ReadDisplays(const cv::Mat& picture, const Options& 
     if (std::none_of(displays.begin(), displays.end(), [](const DisplayReading& d) { return d.status == Status::Read; })) {
         if (auto whole = ReadAsScreens(picture, options)) {
             displays = std::move(*whole);
+        }
+    }
+    return displays;
+}
+
+std::size_t ReadCount(const std::vector<DisplayReading>& displays) {
+    return static_cast<std::size_t>(
+        std::count_if(displays.begin(), displays.end(), [](const DisplayReading& d) { return d.status == Status::Read; }));
+}
+
+}  // namespace
+
+std::vector<DisplayReading> ReadDisplays(const cv::Mat& picture, const Options& options) {
+    std::vector<DisplayReading> displays;
+    if (picture.empty() || picture.type() != CV_8UC3) {
+        return displays;
+    }
+    displays = FindAndRead(picture, options);
+    const bool blendSeen =
+        std::any_of(displays.begin(), displays.end(), [](const DisplayReading& d) { return d.status == Status::Blended; });
+    if ((displays.empty() || ReadCount(displays) < displays.size()) && !blendSeen) {
+        // Under a lamp's veil the search may have lost screens in the light: searched again
+        // with the veil taken away, and read there with every check, the readings that come
+        // out are kept when they are more. A display seen blended keeps that finding: the
+        // picture showed two frames there, and no second search may make it one.
+        if (const auto clear = WithoutVeil(picture)) {
+            std::vector<DisplayReading> again = FindAndRead(*clear, options);
+            if (ReadCount(again) > ReadCount(displays)) {
+                displays = std::move(again);
+            }
         }
     }
     NamePositions(&displays);

@@ -247,6 +247,18 @@ TEST_F(ReaderPictures, ReadsThroughColourFringes) {
     }
 }
 
+// A lamp reflected over part of the picture (45% of white added at its centre) lights the wall
+// and the bezels around two log displays as brightly as the screens: the screens are found
+// once the smooth veil is taken away, and read exactly.
+TEST_F(ReaderPictures, FindsScreensUnderAVeilOfGlare) {
+    const scene::CapturedRun& run = Run(Layout::Clone);
+    ASSERT_TRUE(run.error.empty()) << run.error;
+    scene::SetLimits limits;
+    limits.faults.glare = 0.45;
+    const scene::GeneratedPicture generated = scene::MakePicture(run, 1, 50110001, limits);
+    ExpectReads(generated, reader::ReadDisplays(generated.picture));
+}
+
 // The patterns lay their text out in whole pixels of the screen they run on, so a screen is
 // read in its own pixel grid: at 1920 x 1080 the log's rows are 36 pixels apart, not the 25 of
 // a 768-line screen scaled up, and the bars' font is not the 1024 x 768 one. Each pattern at
