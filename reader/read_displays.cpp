@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "reader/channel_alignment.h"
 #include "reader/pattern_readers.h"
@@ -106,15 +107,8 @@ void CheckAgainstEachOther(std::vector<DisplayReading>* displays) {
     }
     for (std::size_t i = 0; i < displays->size(); ++i) {
         if (torn[i]) {
-            DisplayReading& display = (*displays)[i];
-            display.status = Status::Unreadable;
-            display.reason = "counter and time code disagree with the other display's (a screen torn between two "
-                             "frames, or a digit misread)";
-            display.counter.reset();
-            display.timeMs.reset();
-            display.fpsTenths.reset();
-            display.warning = false;
-            display.screenSize = {};
+            RefuseReading((*displays)[i], "counter and time code disagree with the other display's (a screen torn "
+                                          "between two frames, or a digit misread)");
         }
     }
 }
@@ -362,6 +356,16 @@ std::size_t ReadCount(const std::vector<DisplayReading>& displays) {
 }
 
 }  // namespace
+
+void RefuseReading(DisplayReading& display, std::string reason) {
+    display.status = Status::Unreadable;
+    display.reason = std::move(reason);
+    display.counter.reset();
+    display.timeMs.reset();
+    display.fpsTenths.reset();
+    display.warning = false;
+    display.screenSize = {};
+}
 
 std::vector<DisplayReading> ReadDisplays(const cv::Mat& picture, const Options& options) {
     std::vector<DisplayReading> displays;

@@ -49,6 +49,10 @@ struct DisplayReading {
     cv::Size screenSize;
 };
 
+// Takes back a display's reading: unreadable for `reason`, with none of the numbers it held,
+// for a check that finds them doubtful only once the display was read.
+void RefuseReading(DisplayReading& display, std::string reason);
+
 // Finds and reads every display in a BGR picture (8 bits a channel). Never throws for any
 // picture content; an empty picture yields no displays. Displays come sorted by position:
 // left to right, or top to bottom when stacked.

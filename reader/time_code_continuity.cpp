@@ -108,13 +108,7 @@ void TimeCodeContinuity::Check(std::vector<DisplayReading>& displays) {
             // pause, say, the first reading is refused and the next one follows from it.
             if ((fromLast || fromPassed) && !fromLast.value_or(false) && !fromPassed.value_or(false)) {
                 track.passed = before.passed;
-                display.status = Status::Unreadable;
-                display.reason = "the time code does not follow the display's earlier one at the rate shown (a digit misread)";
-                display.counter.reset();
-                display.timeMs.reset();
-                display.fpsTenths.reset();
-                display.warning = false;
-                display.screenSize = {};
+                RefuseReading(display, "the time code does not follow the display's earlier one at the rate shown (a digit misread)");
             }
         }
         next.push_back(track);
