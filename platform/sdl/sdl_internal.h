@@ -132,6 +132,8 @@ void DestroyRendererPicture(RendererPicture* shown);
 // Expands the picture into the texture (no pixels: the texture as it is) and presents the texture
 // if there is one; false when the texture cannot be made or written.
 bool ShowThroughRenderer(RendererPicture* shown, const PixelView& picture);
+// One R5G6B5 pixel as an XRGB8888 word, by bit replication.
+std::uint32_t XrgbWord(std::uint16_t pixel);
 // Expands an R5G6B5 picture (pitch in pixels) into XRGB8888 words (targetPitch in words) by bit
 // replication.
 void ExpandToXrgb(const std::uint16_t* pixels, int width, int height, int pitch, std::uint32_t* target,

@@ -13,6 +13,11 @@
 
 namespace platform::sdl {
 
+std::uint32_t XrgbWord(std::uint16_t pixel) {
+    const Rgb8 c = ExpandR5G6B5(pixel);
+    return (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
+}
+
 namespace {
 
 // Every R5G6B5 value expanded once to XRGB8888, so a frame costs one lookup a pixel.
@@ -22,8 +27,7 @@ const ExpansionTable& Expansion() {
     static const ExpansionTable table = [] {
         ExpansionTable built{};
         for (std::size_t value = 0; value < built.size(); ++value) {
-            const Rgb8 c = ExpandR5G6B5(static_cast<std::uint16_t>(value));
-            built[value] = (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
+            built[value] = XrgbWord(static_cast<std::uint16_t>(value));
         }
         return built;
     }();

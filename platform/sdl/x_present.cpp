@@ -418,8 +418,7 @@ void FillSolidRuns(xcb_pixmap_t pixmap, std::vector<SolidRun>* runs) {
                                                  static_cast<std::uint16_t>(box.right - box.left),
                                                  static_cast<std::uint16_t>(box.bottom - box.top)});
         }
-        const Rgb8 rgb = ExpandR5G6B5(colour);
-        const std::uint32_t xrgb = (std::uint32_t{rgb.r} << 16) | (std::uint32_t{rgb.g} << 8) | rgb.b;
+        const std::uint32_t xrgb = XrgbWord(colour);
         xcb_change_gc(c, g_x.gc, XCB_GC_FOREGROUND, &xrgb);
         for (std::size_t at = 0; at < rectangles.size(); at += perRequest) {
             xcb_poly_fill_rectangle(c, pixmap, g_x.gc,
