@@ -6,6 +6,7 @@
 
 #include "reader/read_displays.h"
 #include "reader/read_files.h"
+#include "tests/reader/reading_log.h"
 
 namespace scene {
 namespace {
@@ -129,6 +130,7 @@ VideoScore ScoreVideo(const std::string& path, const std::vector<ExposureTruth>&
         ++score.frames;
         const int index = reading.index;
         const std::vector<reader::DisplayReading>& read = reading.displays;
+        LogReadings(path + " frame " + std::to_string(index), read);
         if (index < 0 || static_cast<std::size_t>(index) >= exposures.size()) {
             score.faults.push_back("camera frame " + std::to_string(index) + " is more than was filmed");
             return;

@@ -23,6 +23,7 @@
 
 #include "reader/read_displays.h"
 #include "tests/reader/camera_video.h"
+#include "tests/reader/reading_log.h"
 #include "tests/reader/scene_set.h"
 
 namespace {
@@ -44,6 +45,7 @@ struct Tally {
         const auto start = std::chrono::steady_clock::now();
         const auto read = reader::ReadDisplays(generated.picture);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        scene::LogReadings(generated.description + " seed " + std::to_string(pictureSeed), read);
         bool allExact = read.size() == generated.displays.size();
         for (std::size_t d = 0; d < generated.displays.size(); ++d) {
             ++displays;
