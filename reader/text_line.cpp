@@ -191,6 +191,9 @@ PlacedLine Place(const ScreenView& view, Ink ink, const TextLine& line) {
     // First pass: where does the line really sit? Each cell finds its best fit within a wide
     // window; the median displacement is the line's.
     std::vector<int> dxs, dys;
+    // Where the last digit cell found its fit, against where it was expected: the next cell most
+    // likely fits the same way, and a score reached there lets the search give up early.
+    cv::Point lastFit(0, 0);
     const int wideX = std::max(2, static_cast<int>(0.4 * advance)), wideY = std::max(2, static_cast<int>(0.3 * cell));
     for (int i = 0; i < n; ++i) {
         const char c = line.layout[static_cast<std::size_t>(i)];
@@ -214,14 +217,17 @@ PlacedLine Place(const ScreenView& view, Ink ink, const TextLine& line) {
                                               inkBox.height + 2 * wideY),
                                      inkBox.size());
             // Only a placement that beats the best digit so far matters: the others are given
-            // up as soon as it is clear they cannot.
+            // up as soon as it is clear they cannot. The digits' scores where the last cell fitted
+            // are reached, so placements below the best of them are given up from the start.
+            double reached = -1.0;
             for (const PreparedGlyph& glyph : glyphs.prepared) {
-                const TemplateMatch m = window.Best(glyph, best.score);
-                if (m.score > best.score) {
-                    best = m;
-                }
+                reached = std::max(reached, window.ScoreAt(glyph, origin + lastFit));
             }
+            best = BestGlyph(window, glyphs.prepared.data(), static_cast<int>(glyphs.prepared.size()), reached).match;
             best.at -= inkBox.tl();
+            if (best.score > 0.3) {
+                lastFit = best.at - at;
+            }
         } else {
             consider(RenderInk(line.font, std::string(1, c), scale), at);
         }

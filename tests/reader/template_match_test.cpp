@@ -107,6 +107,7 @@ TEST(TemplateMatch, AgreesWithTheDefinitionAndOpenCVOnSeededRandomWindows) {
 // does (each glyph's search given the best score so far as its floor), against every glyph
 // searched in full: the same glyph, placement and score, bit for bit. Glyphs cut from the picture
 // (perfect fits), the same with a little noise (near ties), strokes and noise, faint windows.
+// Started from a score reached at a placement (ScoreAt), the choice is the same again.
 TEST(TemplateMatch, GivingUpEarlyFindsWhatTheFullSearchFinds) {
     std::mt19937 random(2024);
     cv::theRNG().state = 2024;
@@ -163,6 +164,29 @@ TEST(TemplateMatch, GivingUpEarlyFindsWhatTheFullSearchFinds) {
         ASSERT_EQ(earlyWhich, fullWhich);
         ASSERT_EQ(earlyBest.score, fullBest.score);
         ASSERT_EQ(earlyBest.at, fullBest.at);
+        // The same choice when the search starts from a score some glyph reaches at some
+        // placement, as a line's cells start from where the cell before them fitted: the
+        // best of those scores at a random placement, or the best placement itself (the floor
+        // then is the best score, and ties with it must still be found first).
+        std::vector<reader::PreparedGlyph> prepared;
+        for (const cv::Mat& glyph : glyphs) {
+            prepared.emplace_back(glyph);
+        }
+        const cv::Point seed = trial % 3 == 0 && fullBest.score > -1.0
+                                   ? fullBest.at
+                                   : (window & cv::Rect(0, 0, pictureCols, pictureRows)).tl() +
+                                         cv::Point(static_cast<int>(random() % 8), static_cast<int>(random() % 8));
+        double reached = -1.0;
+        for (const reader::PreparedGlyph& glyph : prepared) {
+            reached = std::max(reached, early.ScoreAt(glyph, seed));
+        }
+        if (fullWhich >= 0) {
+            ASSERT_EQ(early.ScoreAt(prepared[static_cast<std::size_t>(fullWhich)], fullBest.at), fullBest.score);
+        }
+        const reader::GlyphChoice seeded = reader::BestGlyph(early, prepared.data(), 10, reached);
+        ASSERT_EQ(seeded.which, fullWhich);
+        ASSERT_EQ(seeded.match.score, fullBest.score);
+        ASSERT_EQ(seeded.match.at, fullBest.at);
     }
 }
 
