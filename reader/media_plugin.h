@@ -1,8 +1,9 @@
-// Videos, and photos in formats other than PNG and JPEG, are decoded by a plugin of the reader's
-// own (ostrivan-read-media.so), loaded the first time such a file comes: it links OpenCV's video
-// and image-codec modules and, through them, FFmpeg, GDAL and some two hundred other libraries,
-// which a photo never needs and which would otherwise take most of a photo's reading time just to
-// load.
+// Videos, and photos in formats other than PNG and JPEG, are decoded by two plugins of the
+// reader's own, each loaded the first time a file needs it, since what they link would otherwise
+// take most of a photo's reading time just to load:
+// - ostrivan-read-media.so decodes videos with FFmpeg (libavformat, libavcodec, libswscale);
+// - ostrivan-read-images.so decodes the other photo formats (BMP, TIFF, PPM, WebP...) with
+//   OpenCV's image codecs, which bring GDAL and some hundred more libraries a video never needs.
 #pragma once
 
 #include <string>
@@ -11,14 +12,18 @@
 
 namespace reader {
 
-// The plugin's one entry point, looked up by this name: reads every picture of the file at
-// `path` into `sink` (a video's frames with `video` set) and fills `result` as ReadPictures does.
+// Each plugin's one entry point, looked up by this name: reads every picture of the file at
+// `path` into `sink` (a video's frames with `video` set) and fills `result` as ReadPictures does,
+// returning true; returns false, having read nothing, when the file is not in a format the plugin
+// takes. The video plugin leaves still-picture formats to the image plugin unless `everyFormat`.
 // Never throws.
-using ReadMediaFunction = void(const char* path, const PictureSink* sink, SourceResult* result);
+using ReadMediaFunction = bool(const char* path, bool everyFormat, const PictureSink* sink, SourceResult* result);
 inline constexpr const char* kReadMediaSymbol = "ostrivan_read_media";
 
-// Reads the file through the plugin, loading it on first use. When the plugin cannot be found or
-// loaded, the result's error says so and where it was looked for.
+// Reads the file through the plugins, loading each on first use: a video through the video
+// plugin; a still picture through the image plugin; a still picture in a format only FFmpeg knows
+// (GIF, PCX, SGI...) through the video plugin after all, as a video of its frames. When a plugin
+// cannot be found or loaded, the result's error says so and where it was looked for.
 SourceResult ReadMedia(const std::string& path, const PictureSink& sink);
 
 }  // namespace reader

@@ -13,8 +13,8 @@ packages=(
   libcli11-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # the reader: photos decoded with libpng (above) and libjpeg-turbo, geometry and matching with
-  # OpenCV, videos through OpenCV's FFmpeg module
-  libjpeg62-turbo-dev libopencv-dev
+  # OpenCV (its image codecs for the other photo formats), videos with FFmpeg's libraries
+  libjpeg62-turbo-dev libopencv-dev libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
   # fuzz targets: clang with libFuzzer
   clang libclang-rt-14-dev
   # run

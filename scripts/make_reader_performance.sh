@@ -12,7 +12,7 @@ build=${1:-build-bench}
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DOSTRIVAN_BENCHMARKS=ON >/dev/null
 fi
-cmake --build "$build" -j "$(nproc)" --target bench_reader ostrivan-read >/dev/null
+cmake --build "$build" -j "$(nproc)" --target bench_reader ostrivan-read ostrivan_read_media ostrivan_read_images >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -51,9 +51,11 @@ for _ in range(5):  # interleaved, so both see the same load
 frames = int(subprocess.run(["ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
                              "stream=nb_read_frames", "-of", "csv=p=0", video], check=True, capture_output=True,
                             text=True).stdout.strip())
-plugin = program.rsplit("/", 1)[0] + "/ostrivan-read-media.so"
+folder = program.rsplit("/", 1)[0]
 print(json.dumps({"photo": sorted(photo_runs), "decoder": decoder, "reader": reader, "frames": frames,
-                  "libraries": libraries(program), "plugin_libraries": libraries(plugin)}))
+                  "libraries": libraries(program),
+                  "video_libraries": libraries(folder + "/ostrivan-read-media.so"),
+                  "image_libraries": libraries(folder + "/ostrivan-read-images.so")}))
 PY
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 machine="$(lscpu | sed -n 's/^Model name: *//p' | head -1), $(nproc) cores, $(uname -sr)"
@@ -111,8 +113,11 @@ lines = [
     "`docs/pictures/reader-example.jpg` (1920 x 1080, two displays at an angle); the video is two",
     f"seconds ({frames} frames) of it at 1080p60 in H.264 (CRF 23, 4:2:0), drifting a few pixels.",
     f"A photo is decoded with libpng or libjpeg and the program loads {program['libraries']} shared",
-    "libraries; videos and other photo formats are decoded by `ostrivan-read-media.so`, loaded only",
-    f"for them, which brings {program['plugin_libraries']} (OpenCV's video and image-codec modules, FFmpeg, GDAL...).",
+    "libraries; videos are decoded with FFmpeg by `ostrivan-read-media.so`, loaded only for them,",
+    f"which brings {program['video_libraries']} (Debian's FFmpeg links every codec it knows); photos in other formats",
+    "by `ostrivan-read-images.so` with OpenCV's image codecs, which brings",
+    f"{program['image_libraries']} (GDAL...). A video's frames are decoded on FFmpeg's own threads, a few frames ahead,",
+    "straight into the buffers the reading lanes take (no copy), while earlier frames are read.",
     "",
     "| case | wall time | CPU time | target | met |",
     "|---|---|---|---|---|",

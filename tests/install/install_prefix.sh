@@ -62,6 +62,7 @@ grep -qF "$prefix/share/doc/ostrivan/README.md" "$work/help" || fail "--help doe
 # The installed reader reads a video with the video decoder installed beside it, not the build's.
 plugin=$(find "$prefix" -name ostrivan-read-media.so)
 [ -n "$plugin" ] || fail "missing: the reader's video decoder ostrivan-read-media.so"
+[ -n "$(find "$prefix" -name ostrivan-read-images.so)" ] || fail "missing: the reader's picture decoder ostrivan-read-images.so"
 ffmpeg -loglevel error -loop 1 -t 0.1 -i "$prefix/share/doc/ostrivan/docs/pictures/reader-example.jpg" \
     -c:v libx264 -pix_fmt yuv420p "$work/clip.mp4" || fail "ffmpeg could not make a video"
 LD_DEBUG=files "$prefix/bin/ostrivan-read" "$work/clip.mp4" >"$work/clip.txt" 2>"$work/clip.err" ||

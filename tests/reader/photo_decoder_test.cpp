@@ -3,7 +3,7 @@
 // pictures of odd and tiny sizes in every PNG colour type, bit depth and interlacing, JPEG in
 // colour and grey, baseline and progressive, at several qualities, every EXIF orientation in both
 // byte orders, and on the generated scenes; photo formats the decoders leave alone go through the
-// video plugin to the general decoders, and damaged data inside a complete JPEG gives no line of
+// picture plugin to the general decoders, and damaged data inside a complete JPEG gives no line of
 // libjpeg's own.
 #include <gtest/gtest.h>
 
