@@ -112,9 +112,6 @@ int main(int argc, char** argv) {
     // A closed pipe (ostrivan-read ... | head) is a failed write, reported, not a silent death.
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
-    // FFmpeg's own log lines name no file and only repeat what the one line per file says; OpenCV
-    // reads this before it first opens a video. A level the caller set is kept.
-    setenv("OPENCV_FFMPEG_LOGLEVEL", "-8", 0);
     CLI::App app{"Reads the frame counter, time code, rate and warning of every display in photos and videos of the "
                  "Ostrivan patterns, and the lag between two displays.",
                  "ostrivan-read"};
