@@ -44,23 +44,28 @@ bool IsStillPictureFormat(const AVInputFormat& format) {
     return name == "image2" || name.ends_with("_pipe");
 }
 
-// Whether every plane of `frame` holds `rows` rows of its buffer: decoders that work in whole
-// blocks allocate their coded area, but not every decoder does, and a damaged file may lie.
-bool PlanesHoldRows(const AVFrame& frame, int rows) {
-    const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame.format));
-    if (format == nullptr || (format->flags & AV_PIX_FMT_FLAG_HWACCEL) != 0) {
+// Whether every plane of `frame` holds `width` x `height` pixels in its buffer: decoders that work
+// in whole blocks allocate their coded area, but not every decoder does, and a damaged file may
+// claim any size.
+bool PlanesHoldArea(const AVFrame& frame, int width, int height) {
+    const auto format = static_cast<AVPixelFormat>(frame.format);
+    const AVPixFmtDescriptor* description = av_pix_fmt_desc_get(format);
+    int rowBytes[4] = {};
+    if (description == nullptr || (description->flags & AV_PIX_FMT_FLAG_HWACCEL) != 0 ||
+        av_image_fill_linesizes(rowBytes, format, width) < 0) {
         return false;
     }
-    for (int plane = 0; plane < AV_NUM_DATA_POINTERS && frame.data[plane] != nullptr; ++plane) {
-        const bool chroma = (plane == 1 || plane == 2) && (format->flags & AV_PIX_FMT_FLAG_PAL) == 0;
-        const int planeRows = chroma ? AV_CEIL_RSHIFT(rows, format->log2_chroma_h) : rows;
+    const int planes = av_pix_fmt_count_planes(format);
+    for (int plane = 0; plane < planes; ++plane) {
+        const bool chroma = plane == 1 || plane == 2;
+        const int rows = chroma ? AV_CEIL_RSHIFT(height, description->log2_chroma_h) : height;
         AVBufferRef* buffer = av_frame_get_plane_buffer(const_cast<AVFrame*>(&frame), plane);
-        if (buffer == nullptr || frame.linesize[plane] <= 0) {
+        if (buffer == nullptr || frame.data[plane] == nullptr || frame.linesize[plane] < rowBytes[plane]) {
             return false;
         }
         const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(frame.data[plane]);
         const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(buffer->data);
-        const std::uint64_t need = static_cast<std::uint64_t>(frame.linesize[plane]) * static_cast<unsigned>(planeRows);
+        const std::uint64_t need = static_cast<std::uint64_t>(frame.linesize[plane]) * static_cast<unsigned>(rows);
         if (start < begin || start - begin + need > buffer->size) {
             return false;
         }
@@ -89,8 +94,8 @@ public:
             return {};
         }
         int areaWidth = width, areaHeight = height;
-        if (codec.coded_width >= width && codec.coded_height >= height && PlanesHoldRows(frame, codec.coded_height) &&
-            static_cast<std::int64_t>(frame.linesize[0]) >= codec.coded_width) {
+        if (codec.coded_width >= width && codec.coded_height >= height &&
+            PlanesHoldArea(frame, codec.coded_width, codec.coded_height)) {
             areaWidth = codec.coded_width;
             areaHeight = codec.coded_height;
         }
@@ -98,8 +103,9 @@ public:
                                            static_cast<AVPixelFormat>(frame.format), areaWidth, areaHeight,
                                            AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr));
         if (!scaler_) {
+            const char* name = av_get_pix_fmt_name(static_cast<AVPixelFormat>(frame.format));
             error = std::string("video frames are not in a colour format that can be read (") +
-                    (av_get_pix_fmt_name(static_cast<AVPixelFormat>(frame.format)) ?: "unknown") + ")";
+                    (name != nullptr ? name : "unknown") + ")";
             return {};
         }
         // One row more than the area, for vector stores past the last row's end.
