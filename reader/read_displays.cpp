@@ -11,6 +11,7 @@
 #include "reader/channel_alignment.h"
 #include "reader/pattern_readers.h"
 #include "reader/screen_finder.h"
+#include "reader/screen_light.h"
 #include "reader/screen_sizes.h"
 #include "reader/veil.h"
 
@@ -329,6 +330,16 @@ std::vector<DisplayReading> FindAndRead(const cv::Mat& picture, const Options& o
             const cv::Rect area = cv::boundingRect(std::vector<cv::Point2f>(screen.corners.begin(), screen.corners.end()));
             if (const auto aligned = AlignChannels(picture, area)) {
                 DisplayReading again = ReadScreen(*aligned, screen.corners, options);
+                if (again.status == Status::Read) {
+                    display = std::move(again);
+                }
+            }
+        }
+        if (display.status != Status::Read && !display.blendedFirst) {
+            // A camera's white balance and its lens's falloff change the screen's colours and
+            // its white across it: read again with its light levelled.
+            if (const auto levelled = LevelScreenLight(picture, screen.corners)) {
+                DisplayReading again = ReadScreen(*levelled, screen.corners, options);
                 if (again.status == Status::Read) {
                     display = std::move(again);
                 }

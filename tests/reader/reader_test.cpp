@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
 #include <ostream>
 
 #include "reader/read_displays.h"
+#include "reader/screen_light.h"
 #include "tests/reader/scene_set.h"
 
 namespace {
@@ -243,6 +245,80 @@ TEST_F(ReaderPictures, ReadsThroughColourFringes) {
             EXPECT_EQ(read[0].counter, scene::TruthOf(frame).counter);
             EXPECT_EQ(read[0].timeMs, scene::TruthOf(frame).timeMs);
             EXPECT_EQ(read[0].warning, scene::TruthOf(frame).warning);
+        }
+    }
+}
+
+// A camera's warm white balance (blue at 0.75, red at 1.2 and clipped) turns the screen's white
+// cream, the dial's blue ground towards grey and every colour of the bars; its lens's vignetting
+// (half the light lost at the picture's corners) greys the screen's white towards its far side.
+// Each pattern, with and without the warning, still reads exactly once the screen's light is
+// measured from its own white and levelled.
+TEST_F(ReaderPictures, ReadsThroughChangedLight) {
+    const scene::CapturedRun& run = Run(Layout::Clone);
+    ASSERT_TRUE(run.error.empty()) << run.error;
+    struct Light {
+        const char* what;
+        cv::Scalar whiteBalance;
+        double vignetting;
+        cv::Point2d centre;
+    };
+    for (const Light& light : {Light{"warm white balance", {0.75, 1.0, 1.2}, 0.0, {0.5, 0.5}},
+                               Light{"vignetting", {1.0, 1.0, 1.0}, 0.5, {0.36, 0.4}}}) {
+        for (const int frame : {12, 80, 149, 171, 225, 256}) {
+            SCOPED_TRACE(std::string(light.what) + ", frame " + std::to_string(frame));
+            scene::Display display = Plain(run, frame, 1000);
+            display.yaw = 14;
+            display.centre = light.centre;
+            scene::Camera camera = SoftCamera(0.6);
+            camera.whiteBalance = light.whiteBalance;
+            camera.vignetting = light.vignetting;
+            const auto read = reader::ReadDisplays(scene::MakeScene({display}, camera));
+            ASSERT_EQ(read.size(), 1u);
+            EXPECT_EQ(read[0].status, Status::Read) << read[0].reason;
+            EXPECT_EQ(read[0].counter, scene::TruthOf(frame).counter);
+            EXPECT_EQ(read[0].timeMs, scene::TruthOf(frame).timeMs);
+            EXPECT_EQ(read[0].warning, scene::TruthOf(frame).warning);
+        }
+    }
+}
+
+// The screen's light is measured from its own white: blue's share of green's under a warm
+// balance, and the share of light the lens keeps at the picture's corners, from a screen that
+// covers only part of the falloff (the log's and the bars' white ground spans the screen; the
+// dial's white text stands in its middle only, too little to trace a falloff by); a camera that
+// changed nothing leaves nothing to level.
+TEST_F(ReaderPictures, MeasuresTheScreensLight) {
+    const scene::CapturedRun& run = Run(Layout::Clone);
+    ASSERT_TRUE(run.error.empty()) << run.error;
+    struct Light {
+        cv::Scalar whiteBalance;
+        double vignetting;
+        double blueShare, cornerKeep;
+    };
+    for (const Light& light : {Light{{0.75, 1.0, 1.2}, 0.0, 0.75, 1.0}, Light{{1.0, 1.0, 1.0}, 0.5, 1.0, 0.5},
+                               Light{{1.0, 1.0, 1.0}, 0.0, 1.0, 1.0}}) {
+        for (const int frame : {12, 149, 225}) {
+            SCOPED_TRACE("frame " + std::to_string(frame) + ", vignetting " + std::to_string(light.vignetting) +
+                         ", blue " + std::to_string(light.whiteBalance[0]));
+            scene::Display display = Plain(run, frame, 800);
+            display.centre = {0.62, 0.58};
+            display.yaw = -12;
+            scene::Camera camera = SoftCamera(0.6);
+            camera.whiteBalance = light.whiteBalance;
+            camera.vignetting = light.vignetting;
+            std::vector<std::vector<cv::Point2f>> corners;
+            const cv::Mat picture = scene::MakeScene({display}, camera, &corners);
+            const std::array<cv::Point2f, 4> quad{corners[0][0], corners[0][1], corners[0][2], corners[0][3]};
+            const auto measured = reader::MeasureScreenLight(picture, quad);
+            ASSERT_TRUE(measured.has_value());
+            EXPECT_NEAR(measured->white[0] / measured->white[1], light.blueShare, 0.04);
+            if (frame != 12) {
+                EXPECT_NEAR(measured->cornerKeep, light.cornerKeep, 0.08);
+            }
+            if (frame != 12 || light.vignetting == 0) {
+                EXPECT_EQ(reader::LevelScreenLight(picture, quad).has_value(), light.vignetting > 0 || light.blueShare != 1.0);
+            }
         }
     }
 }
