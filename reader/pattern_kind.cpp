@@ -13,10 +13,11 @@
 
 namespace reader {
 
-cv::Mat Levelled(const cv::Mat& overview) {
-    if (overview.empty()) {
-        return overview;
-    }
+namespace {
+
+// The levelled picture's three channels, each a plane of its own (the picture's own channels
+// when it is left as it is).
+std::vector<cv::Mat> LevelledChannels(const cv::Mat& overview) {
     std::vector<cv::Mat> channels;
     cv::split(overview, channels);
     for (cv::Mat& channel : channels) {
@@ -27,37 +28,47 @@ cv::Mat Levelled(const cv::Mat& overview) {
                 values.Add(row[x]);
             }
         }
-        if (values.total() == 0) {
-            return overview;
-        }
         const double dark = values.NthSmallest(values.total() / 100);
         const double light = values.NthSmallest(values.total() * 99 / 100);
         // A channel without a real spread (a screen too dark to tell) is left as it is.
         if (light - dark < 32) {
-            return overview;
+            cv::split(overview, channels);
+            return channels;
         }
         channel.convertTo(channel, CV_8U, 255.0 / (light - dark), -dark * 255.0 / (light - dark));
     }
+    return channels;
+}
+
+}  // namespace
+
+cv::Mat Levelled(const cv::Mat& overview) {
+    if (overview.empty()) {
+        return overview;
+    }
     cv::Mat levelled;
-    cv::merge(channels, levelled);
+    cv::merge(LevelledChannels(overview), levelled);
     return levelled;
 }
 
 PatternColours CountPatternColours(const cv::Mat& original) {
-    const cv::Mat overview = Levelled(original);
     PatternColours counts;
-    counts.total = static_cast<int>(overview.total());
-    ByteCounts brightest;
-    for (int y = 0; y < overview.rows; ++y) {
-        const cv::Vec3b* row = overview.ptr<cv::Vec3b>(y);
-        for (int x = 0; x < overview.cols; ++x) {
-            brightest.Add(std::max({row[x][0], row[x][1], row[x][2]}));
-        }
-    }
-    if (brightest.total() == 0) {
+    counts.total = static_cast<int>(original.total());
+    if (original.empty()) {
         return counts;
     }
-    const double white = std::max(32, static_cast<int>(brightest.NthSmallest(brightest.total() * 95 / 100)));
+    // Counted on the levelled channels as planes: each test then reads three plain rows, which
+    // the compiler works on many pixels at a time.
+    const std::vector<cv::Mat> channels = LevelledChannels(original);
+    const cv::Mat brightest = cv::max(cv::max(channels[0], channels[1]), channels[2]);
+    ByteCounts brightestCounts;
+    for (int y = 0; y < brightest.rows; ++y) {
+        const std::uint8_t* row = brightest.ptr<std::uint8_t>(y);
+        for (int x = 0; x < brightest.cols; ++x) {
+            brightestCounts.Add(row[x]);
+        }
+    }
+    const double white = std::max(32, static_cast<int>(brightestCounts.NthSmallest(brightestCounts.total() * 95 / 100)));
     // Each test of a level against a share of white, as whole-number bounds: an integer level is
     // above a real bound exactly when it is above its floor, and below it exactly when below its
     // ceiling. Blue's lead over red: a fifth of a whole-number white is either whole (the
@@ -70,11 +81,13 @@ PatternColours CountPatternColours(const cv::Mat& original) {
     const int spreadAbove = static_cast<int>(std::floor(0.45 * white));
     const int lightAbove = static_cast<int>(std::floor(0.7 * white));
     const int darkBelow = static_cast<int>(std::ceil(0.35 * white));
-    for (int y = 0; y < overview.rows; ++y) {
-        const std::uint8_t* row = overview.ptr<std::uint8_t>(y);
+    for (int y = 0; y < original.rows; ++y) {
+        const std::uint8_t* blue = channels[0].ptr<std::uint8_t>(y);
+        const std::uint8_t* green = channels[1].ptr<std::uint8_t>(y);
+        const std::uint8_t* red = channels[2].ptr<std::uint8_t>(y);
         int blueish = 0, saturated = 0, light = 0, dark = 0;
-        for (int x = 0; x < overview.cols; ++x) {
-            const int b = row[3 * x], g = row[3 * x + 1], r = row[3 * x + 2];
+        for (int x = 0; x < original.cols; ++x) {
+            const int b = blue[x], g = green[x], r = red[x];
             const int hi = std::max(b, std::max(g, r)), lo = std::min(b, std::min(g, r));
             blueish += (b - r > blueLead) & (b > g) & (b > blueAbove);
             saturated += hi - lo > spreadAbove;
