@@ -335,9 +335,14 @@ std::vector<DisplayReading> FindAndRead(const cv::Mat& picture, const Options& o
                 }
             }
         }
-        if (display.status != Status::Read && !display.blendedFirst) {
+        if (display.status != Status::Read) {
             // A camera's white balance and its lens's falloff change the screen's colours and
-            // its white across it: read again with its light levelled.
+            // its white across it: read again with its light levelled. A blend named too: where
+            // the light falls off towards a corner, the log's newest line there looks half
+            // written and its neighbours still count in order, so a pair is named that the
+            // screen never showed. Levelling takes away only the smooth falloff (a line really
+            // half written keeps half its ink), so a whole frame read once it is levelled is
+            // what the screen showed.
             if (const auto levelled = LevelScreenLight(picture, screen.corners)) {
                 DisplayReading again = ReadScreen(*levelled, screen.corners, options);
                 if (again.status == Status::Read) {

@@ -149,6 +149,8 @@ VideoScore ScoreVideo(const std::string& path, const std::vector<ExposureTruth>&
                 ++score.single;
                 if (isRead && same(*got, first)) {
                     ++score.exact;
+                } else if (got != nullptr && got->blendedFirst) {
+                    fault = "named the pair " + std::to_string(*got->blendedFirst) + " on one frame";
                 } else if (isRead) {
                     fault = "read " + std::to_string(*got->counter) + " at " + std::to_string(*got->timeMs) + " ms";
                 }

@@ -87,7 +87,12 @@ struct Tally {
                 }
             } else {
                 ++readable;
-                if (!isRead) {
+                if (got != nullptr && got->status == reader::Status::Blended && got->blendedFirst) {
+                    // Two frames named on a screen that showed one: as wrong as a misread digit.
+                    ++wrong;
+                    allExact = false;
+                    verdict = "WRONG (pair named " + std::to_string(*got->blendedFirst) + " on one frame)";
+                } else if (!isRead) {
                     ++refused;
                     allExact = false;
                     verdict = "refused: " + (got ? got->reason : std::string("display not found"));

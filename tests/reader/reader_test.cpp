@@ -283,6 +283,18 @@ TEST_F(ReaderPictures, ReadsThroughChangedLight) {
     }
 }
 
+// Where vignetting dims a log display's corner, its newest line there looked half written and
+// the line above counted one less, and the reader named two frames (149 and 150) on a screen
+// that showed frame 150 whole: levelled, both displays read exactly.
+TEST_F(ReaderPictures, VignettingMakesNoBlend) {
+    const scene::CapturedRun& run = Run(Layout::Clone);
+    ASSERT_TRUE(run.error.empty()) << run.error;
+    scene::SetLimits limits;
+    limits.faults.vignetting = 0.5;
+    const scene::GeneratedPicture generated = scene::MakePicture(run, 1, 50110000, limits);
+    ExpectReads(generated, reader::ReadDisplays(generated.picture));
+}
+
 // The screen's light is measured from its own white: blue's share of green's under a warm
 // balance, and the share of light the lens keeps at the picture's corners, from a screen that
 // covers only part of the falloff (the log's and the bars' white ground spans the screen; the
