@@ -152,6 +152,12 @@ Finding ReadFrameLog(const ScreenView& view, const Options& options) {
         return Finding::Refused("counter " + std::to_string(newestCounter) + " does not fit its log line " +
                                 std::to_string(newest));
     }
+    // The line after the newest must be empty a second way: no counter reads there. A veil of
+    // glare over the newest line's text lightens its ink until it measures as empty, and the
+    // line before it would pass for the newest.
+    if (const auto after = ReadCounter(view, layout, (newest + 1) % 60, options)) {
+        return Finding::Refused("counter " + std::to_string(*after) + " stands in the line after the newest, measured empty");
+    }
     // The lines before the newest must count down one a line; lines hidden under "Warning" or
     // not yet written are passed over, but a line that disagrees refuses the reading.
     int confirmed = 0;

@@ -13,6 +13,7 @@
 #include "reader/screen_finder.h"
 #include "reader/screen_light.h"
 #include "reader/screen_sizes.h"
+#include "reader/screen_veil.h"
 #include "reader/veil.h"
 
 namespace reader {
@@ -195,6 +196,22 @@ DisplayReading ReadScreen(const cv::Mat& bgr, const std::array<cv::Point2f, 4>& 
     return display;
 }
 
+// A screen read as it is and, when that gives no reading, again with the veil of added light
+// its bezel shows taken away: a lamp's light lifts the dial's black ticks and the text's ink
+// until no reader can tell them from what is lit.
+DisplayReading ReadUnderVeil(const cv::Mat& bgr, const std::array<cv::Point2f, 4>& corners, const Options& options) {
+    DisplayReading display = ReadScreen(bgr, corners, options);
+    if (display.status != Status::Read) {
+        if (const auto clear = WithoutVeilOverScreen(bgr, corners)) {
+            DisplayReading again = ReadScreen(*clear, corners, options);
+            if (again.status == Status::Read) {
+                return again;
+            }
+        }
+    }
+    return display;
+}
+
 // The ways a picture can be the screens themselves, with no room around them: a screenshot,
 // the tool's captured frame or a capture card's frame is one screen; the span layouts put two
 // side by side or one above the other. Corners lie on the picture's outer edges (picture
@@ -262,12 +279,13 @@ bool Contains(const std::array<cv::Point2f, 4>& corners, const cv::Point2f& poin
     return cv::pointPolygonTest(outline, point, false) >= 0;
 }
 
-// Screens in frames or rooms that are not dark: each one found is read unless a display read
-// already covers it; one that reads replaces the unread displays it lies in (its frame and the
-// wall taken together for a screen, say).
-void ReadInLightFrames(const cv::Mat& picture, const Options& options, std::vector<DisplayReading>* displays) {
+// Screens a further search found (in frames or rooms that are not dark, or under a lamp's
+// veil): each one is read unless a display read already covers it; one that reads replaces the
+// unread displays it lies in (its frame and the wall taken together for a screen, say).
+void ReadFoundScreens(const cv::Mat& picture, const std::vector<ScreenQuad>& found, const Options& options,
+                      std::vector<DisplayReading>* displays) {
     std::vector<std::array<cv::Point2f, 4>> tried;
-    for (const ScreenQuad& screen : FindScreensInLightFrames(picture, options.minScreenArea)) {
+    for (const ScreenQuad& screen : found) {
         const cv::Point2f centre = Centre(screen.corners);
         const bool covered = std::any_of(displays->begin(), displays->end(), [&](const DisplayReading& d) {
             return d.status == Status::Read && Contains(d.quad, centre);
@@ -284,7 +302,7 @@ void ReadInLightFrames(const cv::Mat& picture, const Options& options, std::vect
             continue;
         }
         tried.push_back(screen.corners);
-        DisplayReading display = ReadScreen(picture, screen.corners, options);
+        DisplayReading display = ReadUnderVeil(picture, screen.corners, options);
         if (display.status != Status::Read) {
             continue;
         }
@@ -352,9 +370,25 @@ std::vector<DisplayReading> FindAndRead(const cv::Mat& picture, const Options& o
         }
         displays.push_back(std::move(display));
     }
-    if (!std::all_of(displays.begin(), displays.end(), [](const DisplayReading& d) { return d.status == Status::Read; }) ||
-        displays.empty()) {
-        ReadInLightFrames(picture, options, &displays);
+    const bool unread =
+        displays.empty() ||
+        !std::all_of(displays.begin(), displays.end(), [](const DisplayReading& d) { return d.status == Status::Read; });
+    if (unread) {
+        ReadFoundScreens(picture, FindScreensInLightFrames(picture, options.minScreenArea), options, &displays);
+    }
+    // A lamp's veil can lift a bezel as high as the wall beside it, and the first search then
+    // loses that screen without a trace: the bezels are followed when a screen is left unread,
+    // and otherwise when a cheap coarse look at them shows a screen no display read covers.
+    bool glimpsed = false;
+    if (!unread) {
+        for (const ScreenQuad& screen : FindScreensBetweenDarkEdges(picture, options.minScreenArea, true)) {
+            const cv::Point2f centre = Centre(screen.corners);
+            glimpsed = glimpsed || std::none_of(displays.begin(), displays.end(),
+                                                [&](const DisplayReading& d) { return Contains(d.quad, centre); });
+        }
+    }
+    if (unread || glimpsed) {
+        ReadFoundScreens(picture, FindScreensBetweenDarkEdges(picture, options.minScreenArea), options, &displays);
     }
     CheckAgainstEachOther(&displays);
     // With no screen read inside the picture, the picture may be the screen itself.

@@ -188,7 +188,7 @@ double Percentile(const cv::Mat& plane, double share) {
 // The filled quadrilaterals among the lit regions of `lit` (a mask of the reduced picture
 // `small`, `scale` times the full picture's size), refined on the full picture.
 std::vector<ScreenQuad> QuadsIn(const cv::Mat& bgr, const cv::Mat& small, const cv::Mat& lit, double scale,
-                                double minArea, bool wholeOnly) {
+                                double minArea, bool wholeOnly, bool refine = true) {
     std::vector<ScreenQuad> screens;
     std::vector<std::vector<cv::Point>> contours;
     std::vector<cv::Vec4i> hierarchy;
@@ -267,7 +267,7 @@ std::vector<ScreenQuad> QuadsIn(const cv::Mat& bgr, const cv::Mat& small, const 
             corner = cv::Point2f(static_cast<float>((corner.x + 0.5) / scale - 0.5),
                                  static_cast<float>((corner.y + 0.5) / scale - 0.5));
         }
-        if (!screen.cutOff) {
+        if (!screen.cutOff && refine) {
             // Searched within a few of the reduced picture's pixels of the rough edge.
             RefineOnPicture(bgr, &screen.corners, 3.0 / scale);
         }
@@ -358,6 +358,43 @@ std::vector<ScreenQuad> FindScreensInLightFrames(const cv::Mat& bgr, double minA
 
 bool RefineScreenEdges(const cv::Mat& bgr, std::array<cv::Point2f, 4>* corners, double reach) {
     return RefineOnPicture(bgr, corners, reach);
+}
+
+std::vector<ScreenQuad> FindScreensBetweenDarkEdges(const cv::Mat& bgr, double minArea, bool coarse) {
+    if (bgr.empty()) {
+        return {};
+    }
+    double scale = 1.0;
+    cv::Mat small;
+    if (coarse) {
+        // Every other pixel of the search's own reduction, taken without averaging.
+        scale = std::min(1.0, kSearchWidth / 2.0 / bgr.cols);
+        cv::resize(bgr, small, cv::Size(), scale, scale, cv::INTER_NEAREST);
+    } else {
+        small = Reduced(bgr, &scale);
+    }
+    cv::Mat brightest = BrightestChannel(small);
+    cv::GaussianBlur(brightest, brightest, cv::Size(3, 3), 0);
+    // A bezel is a dark band a screen's edge wide; under a lamp's veil it is lifted as high as
+    // a lit wall, yet it stays darker than the lit surfaces on both of its sides. Closing the
+    // brightness over a window wider than the band (a thirtieth of the picture holds the
+    // bezels of screens up to half the picture wide) fills the band with its sides' light: a
+    // place more than a quarter below that filled level lies in a dark band, however bright
+    // the veil made it; text and ticks inside a screen are such places too, holes in its region.
+    const int band = (std::max(small.cols, small.rows) / 30) | 1;
+    cv::Mat filled;
+    cv::morphologyEx(brightest, filled, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(band, band)));
+    cv::Mat margin;
+    filled.convertTo(margin, CV_8U, 0.25);
+    margin = cv::max(margin, 24);
+    cv::Mat inBand;
+    cv::compare(filled - brightest, margin, inBand, cv::CMP_GT);
+    // Surfaces dark in their own right (a dark room) are no screen either, as in the first search.
+    const double lightest = Percentile(brightest, 0.98);
+    cv::Mat lit;
+    cv::threshold(brightest, lit, std::max(24.0, lightest * 0.22), 255, cv::THRESH_BINARY);
+    lit.setTo(0, inBand);
+    return QuadsIn(bgr, small, lit, scale, minArea, true, !coarse);
 }
 
 }  // namespace reader

@@ -26,6 +26,12 @@ std::vector<ScreenQuad> FindScreens(const cv::Mat& bgr, double minArea);
 // come more than once.
 std::vector<ScreenQuad> FindScreensInLightFrames(const cv::Mat& bgr, double minArea);
 
+// Screens whose bezel a lamp's veil has lifted as high as the wall around it: found as lit
+// regions ringed by a band darker than both of its sides, whole screens only. A `coarse`
+// search samples the picture a quarter as wide as the other searches do, and leaves the
+// corners where that picture puts them: many times cheaper, it may miss the smaller screens.
+std::vector<ScreenQuad> FindScreensBetweenDarkEdges(const cv::Mat& bgr, double minArea, bool coarse = false);
+
 // Moves the sides of a screen's quad (corners as above) onto the lit screen's edges nearby,
 // searching `reach` picture pixels either side of each; false, leaving the corners as they
 // were, when a side's edge is not found there.

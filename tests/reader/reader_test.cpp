@@ -336,15 +336,45 @@ TEST_F(ReaderPictures, MeasuresTheScreensLight) {
 }
 
 // A lamp reflected over part of the picture (45% of white added at its centre) lights the wall
-// and the bezels around two log displays as brightly as the screens: the screens are found
-// once the smooth veil is taken away, and read exactly.
-TEST_F(ReaderPictures, FindsScreensUnderAVeilOfGlare) {
+// and the bezels around the displays as brightly as the screens, and lifts the dial's black
+// ticks, the log's and the bars' ink: every display is found and read exactly. The log picture
+// is found once the smooth veil over the whole picture is taken away; in the others a screen
+// under the lamp is found only by its bezel, a band darker than both of its sides, and reads
+// only with the veil its bezel shows taken away.
+TEST_F(ReaderPictures, FindsAndReadsScreensUnderAVeilOfGlare) {
     const scene::CapturedRun& run = Run(Layout::Clone);
     ASSERT_TRUE(run.error.empty()) << run.error;
     scene::SetLimits limits;
     limits.faults.glare = 0.45;
-    const scene::GeneratedPicture generated = scene::MakePicture(run, 1, 50110001, limits);
-    ExpectReads(generated, reader::ReadDisplays(generated.picture));
+    const struct {
+        int pattern;
+        std::uint32_t seed;
+    } cases[] = {{1, 50110001}, {0, 50100000}, {2, 50120001}};
+    for (const auto& c : cases) {
+        const scene::GeneratedPicture generated = scene::MakePicture(run, c.pattern, c.seed, limits);
+        ExpectReads(generated, reader::ReadDisplays(generated.picture));
+    }
+}
+
+// The lamp lightens the newest line of a log under it until that line measures as empty: the
+// line above it must not pass for the newest. Each display is read exactly or not at all.
+TEST_F(ReaderPictures, UnderGlareANewestLogLineWashedOutIsNotPassedOver) {
+    const scene::CapturedRun& run = Run(Layout::Clone);
+    ASSERT_TRUE(run.error.empty()) << run.error;
+    scene::SetLimits limits;
+    limits.faults.glare = 0.45;
+    const scene::GeneratedPicture generated = scene::MakePicture(run, 1, 50110000, limits);
+    const auto read = reader::ReadDisplays(generated.picture);
+    for (const reader::DisplayReading& display : read) {
+        if (display.status != Status::Read) {
+            continue;
+        }
+        // Whichever display it is, its numbers must be one of the two the picture shows.
+        const bool shown = std::any_of(generated.displays.begin(), generated.displays.end(), [&](const auto& truth) {
+            return display.counter == truth.frame.counter && display.timeMs == truth.frame.timeMs;
+        });
+        EXPECT_TRUE(shown) << display.position << " read " << *display.counter;
+    }
 }
 
 // The patterns lay their text out in whole pixels of the screen they run on, so a screen is
