@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "reader/channel_alignment.h"
+#include "reader/moire.h"
 #include "reader/pattern_readers.h"
 #include "reader/screen_finder.h"
 #include "reader/screen_light.h"
@@ -115,6 +116,8 @@ void CheckAgainstEachOther(std::vector<DisplayReading>* displays) {
     }
 }
 
+constexpr const char* kNoPattern = "no test pattern recognised on the screen";
+
 // What the screen shows when it is `size` pixels large; `overview` is the whole screen, upright.
 Finding ReadAtSize(const cv::Mat& bgr, const std::array<cv::Point2f, 4>& corners, Pattern pattern,
                    const cv::Mat& overview, cv::Size size, const Options& options) {
@@ -133,13 +136,27 @@ Finding ReadAtSize(const cv::Mat& bgr, const std::array<cv::Point2f, 4>& corners
         case Pattern::Unknown:
             break;
     }
-    return Finding::Refused("no test pattern recognised on the screen");
+    return Finding::Refused(kNoPattern);
+}
+
+// The whole screen, upright, 240 rows high, as if it were `size` pixels large.
+cv::Mat Overview(const cv::Mat& bgr, const std::array<cv::Point2f, 4>& corners, cv::Size size) {
+    const ScreenView whole(bgr, corners, size);
+    const int overviewHeight = 240;
+    return whole.Sample(cv::Rect2d(0, 0, whole.width(), whole.height()),
+                        cv::Size(std::max(1, static_cast<int>(std::lround(overviewHeight * whole.aspect()))), overviewHeight));
+}
+
+// The pattern a screen shows, told from its colours.
+Pattern TellPattern(const cv::Mat& bgr, const std::array<cv::Point2f, 4>& corners) {
+    return ClassifyPattern(Overview(bgr, corners, CandidateSizes(SeenAspect(bgr, corners)).front()));
 }
 
 // `readAt`, when given, is the size the same screen was read at in an earlier picture: tried first.
 // With `anyProportions`, the common sizes of other proportions are tried last.
+// `pattern`, when known, is taken as the screen's pattern rather than told from its colours.
 DisplayReading ReadScreen(const cv::Mat& bgr, const std::array<cv::Point2f, 4>& corners, const Options& options,
-                          const cv::Size& readAt = {}, bool anyProportions = false) {
+                          const cv::Size& readAt = {}, bool anyProportions = false, Pattern pattern = Pattern::Unknown) {
     DisplayReading display;
     display.quad = corners;
     std::vector<cv::Size> sizes = CandidateSizes(SeenAspect(bgr, corners));
@@ -155,14 +172,10 @@ DisplayReading ReadScreen(const cv::Mat& bgr, const std::array<cv::Point2f, 4>& 
             }
         }
     }
-    const ScreenView whole(bgr, corners, sizes.front());
-    const int overviewHeight = 240;
-    const cv::Mat overview = whole.Sample(
-        cv::Rect2d(0, 0, whole.width(), whole.height()),
-        cv::Size(std::max(1, static_cast<int>(std::lround(overviewHeight * whole.aspect()))), overviewHeight));
-    display.pattern = ClassifyPattern(overview);
+    const cv::Mat overview = Overview(bgr, corners, sizes.front());
+    display.pattern = pattern != Pattern::Unknown ? pattern : ClassifyPattern(overview);
     if (display.pattern == Pattern::Unknown) {
-        display.reason = "no test pattern recognised on the screen";
+        display.reason = kNoPattern;
         return display;
     }
     // The screen is read in the pixel grid of each size it may have, the likeliest first; a
@@ -365,6 +378,25 @@ std::vector<DisplayReading> FindAndRead(const cv::Mat& picture, const Options& o
                 DisplayReading again = ReadScreen(*levelled, screen.corners, options);
                 if (again.status == Status::Read) {
                     display = std::move(again);
+                }
+            }
+        }
+        if (display.status != Status::Read && display.reason == kNoPattern) {
+            // The screen's subpixels beating with the sensor's pitch colour it in bands, and its
+            // pattern is not told by its colours: told again with the beat smoothed away, the
+            // screen is then read in the picture's own pixels, through every check (the
+            // smoothing also takes colour from the warning's red letters, so it must not be
+            // what the reading sees).
+            const cv::Rect area = cv::boundingRect(std::vector<cv::Point2f>(screen.corners.begin(), screen.corners.end()));
+            const double screenPixel = cv::norm(screen.corners[1] - screen.corners[0]) /
+                                       CandidateSizes(SeenAspect(picture, screen.corners)).front().width;
+            if (const auto smoothed = WithoutMoire(picture, area, screenPixel)) {
+                const Pattern told = TellPattern(*smoothed, screen.corners);
+                if (told != Pattern::Unknown) {
+                    DisplayReading again = ReadScreen(picture, screen.corners, options, {}, false, told);
+                    if (again.status == Status::Read) {
+                        display = std::move(again);
+                    }
                 }
             }
         }

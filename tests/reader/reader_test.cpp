@@ -335,6 +335,44 @@ TEST_F(ReaderPictures, MeasuresTheScreensLight) {
     }
 }
 
+// A sensor whose pitch is close to the screen's subpixel stripes lays bands of red, green and
+// blue across the screen: the log's white ground turns every colour in turn and its pattern is
+// not told by its colours. The log, with and without the warning, at sizes where the beat is
+// strong, still reads exactly, and so does a log of the generated set under moiré. Where the
+// beat leaves the warning's red letters unclear, the log is refused, never read without them.
+TEST_F(ReaderPictures, ReadsTheLogThroughMoire) {
+    const scene::CapturedRun& run = Run(Layout::Clone);
+    ASSERT_TRUE(run.error.empty()) << run.error;
+    struct MoireCase {
+        int frame;
+        double width;  // the screen's width in the picture, seen head-on
+        bool reads;    // else only: not read without the warning it shows
+    };
+    for (const MoireCase c : {MoireCase{149, 1100, true}, MoireCase{149, 1480, true}, MoireCase{170, 1480, true},
+                              MoireCase{170, 1100, false}}) {
+        SCOPED_TRACE("frame " + std::to_string(c.frame) + ", the screen " + std::to_string(c.width) + " px wide");
+        scene::Display display = Plain(run, c.frame, c.width);
+        display.roll = 4;
+        scene::Camera camera = SoftCamera(0.6);
+        camera.size = {static_cast<int>(c.width * 1.4), static_cast<int>(c.width * 1.4 * 3 / 4)};
+        camera.moire = true;
+        const auto read = reader::ReadDisplays(scene::MakeScene({display}, camera));
+        ASSERT_EQ(read.size(), 1u);
+        if (!c.reads) {
+            EXPECT_TRUE(read[0].status != Status::Read || read[0].warning);
+            continue;
+        }
+        EXPECT_EQ(read[0].status, Status::Read) << read[0].reason;
+        EXPECT_EQ(read[0].counter, scene::TruthOf(c.frame).counter);
+        EXPECT_EQ(read[0].timeMs, scene::TruthOf(c.frame).timeMs);
+        EXPECT_EQ(read[0].warning, scene::TruthOf(c.frame).warning);
+    }
+    scene::SetLimits limits;
+    limits.faults.moire = true;
+    const scene::GeneratedPicture generated = scene::MakePicture(run, 1, 50110002, limits);
+    ExpectReads(generated, reader::ReadDisplays(generated.picture));
+}
+
 // A lamp reflected over part of the picture (45% of white added at its centre) lights the wall
 // and the bezels around the displays as brightly as the screens, and lifts the dial's black
 // ticks, the log's and the bars' ink: every display is found and read exactly. The log picture
