@@ -316,14 +316,7 @@ TEST_F(PhotoDecoders, APhotoLoadsNoVideoLibraries) {
     std::vector<uchar> bytes;
     ASSERT_TRUE(cv::imencode(".jpg", RandomPicture(random, {64, 48}, CV_8UC3), bytes));
     Write("photo.jpg", bytes);
-    auto loaded = [&](const std::string& file) {
-        ostrivan_test::RunOptions options;
-        options.program = "/usr/bin/env";
-        options.arguments = {"LD_DEBUG=files", OSTRIVAN_READ_BINARY, Path(file)};
-        const ostrivan_test::ProgramRun run = ostrivan_test::RunProgram(options);
-        EXPECT_TRUE(run.started) << run.error;
-        return run.standardError;
-    };
+    auto loaded = [&](const std::string& file) { return ostrivan_test::LoaderReport(OSTRIVAN_READ_BINARY, Path(file)); };
     const std::string photo = loaded("photo.jpg");
     ASSERT_NE(photo.find("file=libopencv_core"), std::string::npos) << "no loader report";
     for (const char* library : {"libopencv_videoio", "libopencv_imgcodecs", "libavformat", "libavcodec", "libSDL2",

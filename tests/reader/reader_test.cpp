@@ -226,6 +226,24 @@ TEST_F(ReaderPictures, FindsScreensInAnyBezel) {
     }
 }
 
+// Each pattern, with and without the warning, on one display turned 14 degrees whose centre
+// appears at `centre`, filmed by `camera`: every one reads exactly.
+void ExpectEveryPatternReads(const scene::CapturedRun& run, const scene::Camera& camera,
+                             cv::Point2d centre = {0.5, 0.5}) {
+    for (const int frame : {12, 80, 149, 171, 225, 256}) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        scene::Display display = Plain(run, frame, 1000);
+        display.yaw = 14;
+        display.centre = centre;
+        const auto read = reader::ReadDisplays(scene::MakeScene({display}, camera));
+        ASSERT_EQ(read.size(), 1u);
+        EXPECT_EQ(read[0].status, Status::Read) << read[0].reason;
+        EXPECT_EQ(read[0].counter, scene::TruthOf(frame).counter);
+        EXPECT_EQ(read[0].timeMs, scene::TruthOf(frame).timeMs);
+        EXPECT_EQ(read[0].warning, scene::TruthOf(frame).warning);
+    }
+}
+
 // A lens that draws red and blue a pixel or two beside green (lateral chromatic aberration)
 // puts every thin stroke in three places and fringes every edge with colour: each pattern,
 // with and without the warning, still reads exactly.
@@ -233,19 +251,10 @@ TEST_F(ReaderPictures, ReadsThroughColourFringes) {
     const scene::CapturedRun& run = Run(Layout::Clone);
     ASSERT_TRUE(run.error.empty()) << run.error;
     for (const double shift : {1.0, 2.0}) {
-        for (const int frame : {12, 80, 149, 171, 225, 256}) {
-            SCOPED_TRACE("frame " + std::to_string(frame) + ", red and blue " + std::to_string(shift) + " px apart from green");
-            scene::Display display = Plain(run, frame, 1000);
-            display.yaw = 14;
-            scene::Camera camera = SoftCamera(0.6);
-            camera.chromaticShift = shift;
-            const auto read = reader::ReadDisplays(scene::MakeScene({display}, camera));
-            ASSERT_EQ(read.size(), 1u);
-            EXPECT_EQ(read[0].status, Status::Read) << read[0].reason;
-            EXPECT_EQ(read[0].counter, scene::TruthOf(frame).counter);
-            EXPECT_EQ(read[0].timeMs, scene::TruthOf(frame).timeMs);
-            EXPECT_EQ(read[0].warning, scene::TruthOf(frame).warning);
-        }
+        SCOPED_TRACE("red and blue " + std::to_string(shift) + " px apart from green");
+        scene::Camera camera = SoftCamera(0.6);
+        camera.chromaticShift = shift;
+        ExpectEveryPatternReads(run, camera);
     }
 }
 
@@ -265,21 +274,11 @@ TEST_F(ReaderPictures, ReadsThroughChangedLight) {
     };
     for (const Light& light : {Light{"warm white balance", {0.75, 1.0, 1.2}, 0.0, {0.5, 0.5}},
                                Light{"vignetting", {1.0, 1.0, 1.0}, 0.5, {0.36, 0.4}}}) {
-        for (const int frame : {12, 80, 149, 171, 225, 256}) {
-            SCOPED_TRACE(std::string(light.what) + ", frame " + std::to_string(frame));
-            scene::Display display = Plain(run, frame, 1000);
-            display.yaw = 14;
-            display.centre = light.centre;
-            scene::Camera camera = SoftCamera(0.6);
-            camera.whiteBalance = light.whiteBalance;
-            camera.vignetting = light.vignetting;
-            const auto read = reader::ReadDisplays(scene::MakeScene({display}, camera));
-            ASSERT_EQ(read.size(), 1u);
-            EXPECT_EQ(read[0].status, Status::Read) << read[0].reason;
-            EXPECT_EQ(read[0].counter, scene::TruthOf(frame).counter);
-            EXPECT_EQ(read[0].timeMs, scene::TruthOf(frame).timeMs);
-            EXPECT_EQ(read[0].warning, scene::TruthOf(frame).warning);
-        }
+        SCOPED_TRACE(light.what);
+        scene::Camera camera = SoftCamera(0.6);
+        camera.whiteBalance = light.whiteBalance;
+        camera.vignetting = light.vignetting;
+        ExpectEveryPatternReads(run, camera, light.centre);
     }
 }
 

@@ -52,14 +52,7 @@ protected:
     }
 
     // What the program's dynamic loader reports loading for one file.
-    std::string Loaded(const std::string& name) const {
-        ostrivan_test::RunOptions options;
-        options.program = "/usr/bin/env";
-        options.arguments = {"LD_DEBUG=files", OSTRIVAN_READ_BINARY, Path(name)};
-        const ostrivan_test::ProgramRun run = ostrivan_test::RunProgram(options);
-        EXPECT_TRUE(run.started) << run.error;
-        return run.standardError;
-    }
+    std::string Loaded(const std::string& name) const { return ostrivan_test::LoaderReport(OSTRIVAN_READ_BINARY, Path(name)); }
 };
 
 TEST_F(VideoDecoder, EveryFrameIsOpenCvsCaptureByteForByte) {

@@ -245,4 +245,13 @@ ProgramRun RunProgram(const RunOptions& options) {
     return run;
 }
 
+std::string LoaderReport(const std::string& program, const std::string& file) {
+    RunOptions options;
+    options.program = "/usr/bin/env";
+    options.arguments = {"LD_DEBUG=files", program, file};
+    const ProgramRun run = RunProgram(options);
+    EXPECT_TRUE(run.started) << run.error;
+    return run.standardError;
+}
+
 }  // namespace ostrivan_test

@@ -62,6 +62,11 @@ private:
 // Runs the program to its end (or the timeout) and returns what happened.
 ProgramRun RunProgram(const RunOptions& options = {});
 
+// Runs `program` on `file` with the dynamic loader reporting every library it loads, and
+// returns that report (the run's standard error): what reading one kind of file costs in
+// start-up shows there.
+std::string LoaderReport(const std::string& program, const std::string& file);
+
 // The lines of a text, without their line ends.
 std::vector<std::string> Lines(const std::string& text);
 
