@@ -209,6 +209,13 @@ DisplayReading ReadScreen(const cv::Mat& bgr, const std::array<cv::Point2f, 4>& 
     return display;
 }
 
+// A second reading of a screen replaces the first when it reads.
+void KeepIfRead(DisplayReading& display, DisplayReading again) {
+    if (again.status == Status::Read) {
+        display = std::move(again);
+    }
+}
+
 // A screen read as it is and, when that gives no reading, again with the veil of added light
 // its bezel shows taken away: a lamp's light lifts the dial's black ticks and the text's ink
 // until no reader can tell them from what is lit.
@@ -216,9 +223,51 @@ DisplayReading ReadUnderVeil(const cv::Mat& bgr, const std::array<cv::Point2f, 4
     DisplayReading display = ReadScreen(bgr, corners, options);
     if (display.status != Status::Read) {
         if (const auto clear = WithoutVeilOverScreen(bgr, corners)) {
-            DisplayReading again = ReadScreen(*clear, corners, options);
-            if (again.status == Status::Read) {
-                return again;
+            KeepIfRead(display, ReadScreen(*clear, corners, options));
+        }
+    }
+    return display;
+}
+
+// A screen the search found, read as it is and, where that gives no reading, again with one
+// of a camera's faults mended over it; the first of those readings that reads is kept, and
+// every check applies to it as to any other.
+DisplayReading ReadMendingCameraFaults(const cv::Mat& picture, const std::array<cv::Point2f, 4>& corners,
+                                       const Options& options) {
+    DisplayReading display = ReadScreen(picture, corners, options);
+    const cv::Rect area = cv::boundingRect(std::vector<cv::Point2f>(corners.begin(), corners.end()));
+    if (display.status != Status::Read && !display.blendedFirst) {
+        // Colour fringes from the lens cost many readings: the same screen is read again
+        // with red and blue moved back onto green where it stands (not a blend whose two
+        // frames were named: the picture showed that two ways).
+        if (const auto aligned = AlignChannels(picture, area)) {
+            KeepIfRead(display, ReadScreen(*aligned, corners, options));
+        }
+    }
+    if (display.status != Status::Read) {
+        // A camera's white balance and its lens's falloff change the screen's colours and
+        // its white across it: read again with its light levelled. A blend named too: where
+        // the light falls off towards a corner, the log's newest line there looks half
+        // written and its neighbours still count in order, so a pair is named that the
+        // screen never showed. Levelling takes away only the smooth falloff (a line really
+        // half written keeps half its ink), so a whole frame read once it is levelled is
+        // what the screen showed.
+        if (const auto levelled = LevelScreenLight(picture, corners)) {
+            KeepIfRead(display, ReadScreen(*levelled, corners, options));
+        }
+    }
+    if (display.status != Status::Read && display.reason == kNoPattern) {
+        // The screen's subpixels beating with the sensor's pitch colour it in bands, and its
+        // pattern is not told by its colours: told again with the beat smoothed away, the
+        // screen is then read in the picture's own pixels, through every check (the
+        // smoothing also takes colour from the warning's red letters, so it must not be
+        // what the reading sees).
+        const double screenPixel =
+            cv::norm(corners[1] - corners[0]) / CandidateSizes(SeenAspect(picture, corners)).front().width;
+        if (const auto smoothed = WithoutMoire(picture, area, screenPixel)) {
+            const Pattern told = TellPattern(*smoothed, corners);
+            if (told != Pattern::Unknown) {
+                KeepIfRead(display, ReadScreen(picture, corners, options, {}, false, told));
             }
         }
     }
@@ -353,54 +402,7 @@ std::vector<DisplayReading> FindAndRead(const cv::Mat& picture, const Options& o
             displays.push_back(display);
             continue;
         }
-        DisplayReading display = ReadScreen(picture, screen.corners, options);
-        if (display.status != Status::Read && !display.blendedFirst) {
-            // Colour fringes from the lens cost many readings: the same screen is read again
-            // with red and blue moved back onto green where it stands (not a blend whose two
-            // frames were named: the picture showed that two ways).
-            const cv::Rect area = cv::boundingRect(std::vector<cv::Point2f>(screen.corners.begin(), screen.corners.end()));
-            if (const auto aligned = AlignChannels(picture, area)) {
-                DisplayReading again = ReadScreen(*aligned, screen.corners, options);
-                if (again.status == Status::Read) {
-                    display = std::move(again);
-                }
-            }
-        }
-        if (display.status != Status::Read) {
-            // A camera's white balance and its lens's falloff change the screen's colours and
-            // its white across it: read again with its light levelled. A blend named too: where
-            // the light falls off towards a corner, the log's newest line there looks half
-            // written and its neighbours still count in order, so a pair is named that the
-            // screen never showed. Levelling takes away only the smooth falloff (a line really
-            // half written keeps half its ink), so a whole frame read once it is levelled is
-            // what the screen showed.
-            if (const auto levelled = LevelScreenLight(picture, screen.corners)) {
-                DisplayReading again = ReadScreen(*levelled, screen.corners, options);
-                if (again.status == Status::Read) {
-                    display = std::move(again);
-                }
-            }
-        }
-        if (display.status != Status::Read && display.reason == kNoPattern) {
-            // The screen's subpixels beating with the sensor's pitch colour it in bands, and its
-            // pattern is not told by its colours: told again with the beat smoothed away, the
-            // screen is then read in the picture's own pixels, through every check (the
-            // smoothing also takes colour from the warning's red letters, so it must not be
-            // what the reading sees).
-            const cv::Rect area = cv::boundingRect(std::vector<cv::Point2f>(screen.corners.begin(), screen.corners.end()));
-            const double screenPixel = cv::norm(screen.corners[1] - screen.corners[0]) /
-                                       CandidateSizes(SeenAspect(picture, screen.corners)).front().width;
-            if (const auto smoothed = WithoutMoire(picture, area, screenPixel)) {
-                const Pattern told = TellPattern(*smoothed, screen.corners);
-                if (told != Pattern::Unknown) {
-                    DisplayReading again = ReadScreen(picture, screen.corners, options, {}, false, told);
-                    if (again.status == Status::Read) {
-                        display = std::move(again);
-                    }
-                }
-            }
-        }
-        displays.push_back(std::move(display));
+        displays.push_back(ReadMendingCameraFaults(picture, screen.corners, options));
     }
     const bool unread =
         displays.empty() ||
