@@ -90,7 +90,7 @@ public:
         }
         if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > kMaxPicturePixels) {
             error = "video frames of " + std::to_string(width) + "x" + std::to_string(height) +
-                    " pixels, over the limit of 100 megapixels";
+                    " pixels, over the limit of " + std::to_string(kMaxPicturePixels / 1'000'000) + " megapixels";
             return {};
         }
         int areaWidth = width, areaHeight = height;
