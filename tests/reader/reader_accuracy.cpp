@@ -8,6 +8,7 @@
 // reader_accuracy --videos [CAMERA_FRAMES]: camera videos encoded by FFmpeg's libx264 (30 fps
 // camera of the 60 Hz display with a short and a long shutter, and 240 fps, each at CRF 23 and
 // 35), one clip per pattern and setting, one table row per setting.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -114,6 +115,29 @@ struct Tally {
                             got && got->timeMs ? static_cast<int>(*got->timeMs) : -1,
                             got && got->fpsTenths ? static_cast<int>(*got->fpsTenths) : -1, got ? got->warning : -1,
                             truth.frame.counter, truth.frame.timeMs, truth.frame.fpsTenths, truth.frame.warning);
+            }
+        }
+        if (read.size() != generated.displays.size()) {
+            // Displays found in another number than the picture holds cannot be matched by
+            // position, but what they state must still be something a display showed: a number
+            // no display of the picture showed is as wrong here as anywhere.
+            for (const reader::DisplayReading& got : read) {
+                const bool states = got.status == reader::Status::Read ||
+                                    (got.status == reader::Status::Blended && got.blendedFirst.has_value());
+                const bool shown = std::any_of(generated.displays.begin(), generated.displays.end(), [&](const auto& truth) {
+                    const scene::FrameTruth next = scene::TruthOf(static_cast<int>(truth.frame.counter) + 1);
+                    if (got.status == reader::Status::Blended) {
+                        return truth.blended && *got.blendedFirst == truth.frame.counter;
+                    }
+                    return Same(got, truth.frame) || ((truth.blended || truth.torn) && Same(got, next));
+                });
+                if (states && !shown) {
+                    ++wrong;
+                    if (std::getenv("READER_ACCURACY_VERBOSE") != nullptr) {
+                        std::printf("%s: WRONG (a reading no display showed, %zu displays found for %zu)\n",
+                                    generated.description.c_str(), read.size(), generated.displays.size());
+                    }
+                }
             }
         }
         if (generated.displays.size() == 2) {
