@@ -2,6 +2,8 @@
 // same screen shows in another way before calling them a reading.
 #pragma once
 
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -48,8 +50,9 @@ std::optional<unsigned> ParseTimeCode(const std::string& text);
 // "%.1f" text (digits, a point, one digit) to tenths.
 std::optional<unsigned> ParseTenths(const std::string& text);
 // The frame rate printed with one decimal in front of or behind fixed letters: each possible
-// length is tried and the one whose letters and digits fit best is kept. `build` makes the
-// line's description for a layout of the rate's own cells ("d.d", "dd.d", "ddd.d").
+// length is tried and the one whose letters and digits fit best is kept (the shorter of equal
+// fits). `build` makes the line's description for a layout of the rate's own cells ("d.d",
+// "dd.d", "ddd.d").
 struct RateRead {
     bool confident = false;
     std::optional<unsigned> tenths;
@@ -57,19 +60,33 @@ struct RateRead {
 };
 template <typename Build>
 RateRead ReadRate(const ScreenView& view, Ink ink, const Options& options, Build build) {
+    static constexpr const char* kLayouts[] = {"d.d", "dd.d", "ddd.d"};
     RateRead best;
+    // A fit must exceed -1 to be kept at all.
     double bestFit = -1.0;
-    for (const char* layout : {"d.d", "dd.d", "ddd.d"}) {
-        const TextLine described = build(std::string(layout));
-        const LineRead line = ReadLine(view, ink, described);
-        const double fit = line.letters + line.worstDigit - line.spill;
-        if (fit > bestFit) {
+    int bestLayout = -1;
+    // Two digits before the point first, the commonest rates: once a length fits, the others'
+    // letters and spill alone mostly show that they cannot fit better, and their digits are
+    // then never matched. The length kept is the one trying them in order would keep.
+    for (const int k : {1, 0, 2}) {
+        const std::string layout = kLayouts[k];
+        const TextLine described = build(layout);
+        // A shorter length keeps the lead at an equal fit; a longer one must do better.
+        const bool leadsOnEqual = bestLayout >= 0 && k < bestLayout;
+        const double reach = leadsOnEqual ? bestFit : std::nextafter(bestFit, std::numeric_limits<double>::infinity());
+        const std::optional<LineRead> line = ReadLine(view, ink, described, reach);
+        if (!line) {
+            continue;
+        }
+        const double fit = line->letters + line->worstDigit - line->spill;
+        if (fit > bestFit || (leadsOnEqual && fit == bestFit)) {
             bestFit = fit;
-            best.line = line;
-            best.confident = Confident(line, options) && line.letters > 0.5 && line.spill < 0.7;
+            bestLayout = k;
+            best.line = *line;
+            best.confident = Confident(*line, options) && line->letters > 0.5 && line->spill < 0.7;
             const std::size_t start = described.layout.rfind(layout);
             best.tenths = start == std::string::npos ? std::nullopt
-                                                     : ParseTenths(line.text.substr(start, std::string(layout).size()));
+                                                     : ParseTenths(line->text.substr(start, layout.size()));
         }
     }
     return best;

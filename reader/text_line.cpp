@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -307,6 +308,10 @@ double SplitGain(const cv::Mat& sample, const GlyphSet& glyphs, int which, const
 }  // namespace
 
 LineRead ReadLine(const ScreenView& view, Ink ink, const TextLine& line) {
+    return *ReadLine(view, ink, line, -std::numeric_limits<double>::infinity());
+}
+
+std::optional<LineRead> ReadLine(const ScreenView& view, Ink ink, const TextLine& line, double reach) {
     LineRead read;
     read.text = line.layout;
     const PlacedLine placed = Place(view, ink, line);
@@ -324,63 +329,26 @@ LineRead ReadLine(const ScreenView& view, Ink ink, const TextLine& line) {
     read.offset = cv::Point2d(shift.x / scale, shift.y / scale);
 
     // Second pass: every cell at the line's own place, allowing a pixel or two for the
-    // perspective's residue.
+    // perspective's residue. The letters first, then the line's spill, then the digits.
     const int narrow = std::max(2, static_cast<int>(0.1 * advance));
-    read.worstDigit = 1.0;
-    read.worstMargin = 1.0;
+    auto cellAt = [&](int i) {
+        const char c = line.layout[static_cast<std::size_t>(i)];
+        return nominal(i) + shift + (c == 'd' ? inkBox.tl() : cv::Point());
+    };
     double letterSum = 0.0;
     int letterCount = 0;
     for (int i = 0; i < n; ++i) {
         const char c = line.layout[static_cast<std::size_t>(i)];
-        if (c == ' ') {
+        if (c == ' ' || c == 'd') {
             continue;
         }
-        const cv::Point at = nominal(i) + shift + (c == 'd' ? inkBox.tl() : cv::Point());
-        auto scoreOf = [&](const cv::Mat& glyph) {
-            return BestMatch(sample, glyph, cv::Rect(at.x - narrow, at.y - narrow, glyph.cols + 2 * narrow,
-                                                  glyph.rows + 2 * narrow))
+        const cv::Point at = cellAt(i);
+        const cv::Mat glyph = RenderInk(line.font, std::string(1, c), scale);
+        const double score =
+            BestMatch(sample, glyph, cv::Rect(at.x - narrow, at.y - narrow, glyph.cols + 2 * narrow, glyph.rows + 2 * narrow))
                 .score;
-        };
-        if (c == 'd') {
-            // The sharp and soft digits all have the ink box's size: one window serves all twenty.
-            const GlyphWindow window(
-                sample, cv::Rect(at.x - narrow, at.y - narrow, inkBox.width + 2 * narrow, inkBox.height + 2 * narrow),
-                inkBox.size());
-            double best = -1.0, second = -1.0;
-            int which = 0;
-            // The digit is told twice: by the sharp glyphs and by the soft ones. Each is a fair
-            // account of the cell on its own, so a cell the two name differently (a codec's ghost
-            // of the last frame's digit, two digits torn together) is no digit at all.
-            Leader bestSharp, bestSoft;
-            std::array<TemplateMatch, 10> sharpMatches;
-            for (int d = 0; d < 10; ++d) {
-                // Every score is at least -1: with that floor each glyph's own best is exact.
-                sharpMatches[static_cast<std::size_t>(d)] = window.Best(glyphs.prepared[static_cast<std::size_t>(d)], -1.0);
-                const double sharp = sharpMatches[static_cast<std::size_t>(d)].score;
-                const double soft = window.Best(glyphs.preparedSoft[static_cast<std::size_t>(d)], -1.0).score;
-                bestSharp.Offer(sharp, d);
-                bestSoft.Offer(soft, d);
-                const double s = std::max(sharp, soft);
-                if (s > best) {
-                    second = best;
-                    best = s;
-                    which = d;
-                } else if (s > second) {
-                    second = s;
-                }
-            }
-            read.text[static_cast<std::size_t>(i)] = kDigits[which];
-            read.worstDigit = std::min(read.worstDigit, best);
-            read.split = std::max(read.split, SplitGain(sample, glyphs, which, sharpMatches[static_cast<std::size_t>(which)]));
-            // The lead is judged against what the second best leaves unexplained, so that a sharp
-            // picture's small but clear lead counts as much as a soft picture's larger one.
-            read.worstMargin = std::min(read.worstMargin, bestSharp.which != bestSoft.which
-                                                              ? 0.0
-                                                              : (best - second) / std::max(1e-3, 1.0 - second));
-        } else {
-            letterSum += std::max(0.0, scoreOf(RenderInk(line.font, std::string(1, c), scale)));
-            ++letterCount;
-        }
+        letterSum += std::max(0.0, score);
+        ++letterCount;
     }
     read.letters = letterCount > 0 ? letterSum / letterCount : 1.0;
 
@@ -401,6 +369,54 @@ LineRead ReadLine(const ScreenView& view, Ink ink, const TextLine& line) {
     if (text > 1e-3) {
         // The spare cells' inner halves: the outer halves may hold the neighbouring text.
         read.spill = std::max(inkOf(0.4 * advance, advance), inkOf((n + 1) * advance, (n + 1.6) * advance)) / text;
+    }
+    // No digit scores above 1, so the line's fit is at most its letters and a whole 1 less its
+    // spill: a line that cannot reach `reach` even so is not read further.
+    if (read.letters + 1.0 - read.spill < reach) {
+        return std::nullopt;
+    }
+
+    read.worstDigit = 1.0;
+    read.worstMargin = 1.0;
+    for (int i = 0; i < n; ++i) {
+        if (line.layout[static_cast<std::size_t>(i)] != 'd') {
+            continue;
+        }
+        const cv::Point at = cellAt(i);
+        // The sharp and soft digits all have the ink box's size: one window serves all twenty.
+        const GlyphWindow window(sample, cv::Rect(at.x - narrow, at.y - narrow, inkBox.width + 2 * narrow, inkBox.height + 2 * narrow),
+                                 inkBox.size());
+        double best = -1.0, second = -1.0;
+        int which = 0;
+        // The digit is told twice: by the sharp glyphs and by the soft ones. Each is a fair
+        // account of the cell on its own, so a cell the two name differently (a codec's ghost
+        // of the last frame's digit, two digits torn together) is no digit at all.
+        Leader bestSharp, bestSoft;
+        std::array<TemplateMatch, 10> sharpMatches;
+        for (int d = 0; d < 10; ++d) {
+            // Every score is at least -1: with that floor each glyph's own best is exact.
+            sharpMatches[static_cast<std::size_t>(d)] = window.Best(glyphs.prepared[static_cast<std::size_t>(d)], -1.0);
+            const double sharp = sharpMatches[static_cast<std::size_t>(d)].score;
+            const double soft = window.Best(glyphs.preparedSoft[static_cast<std::size_t>(d)], -1.0).score;
+            bestSharp.Offer(sharp, d);
+            bestSoft.Offer(soft, d);
+            const double s = std::max(sharp, soft);
+            if (s > best) {
+                second = best;
+                best = s;
+                which = d;
+            } else if (s > second) {
+                second = s;
+            }
+        }
+        read.text[static_cast<std::size_t>(i)] = kDigits[which];
+        read.worstDigit = std::min(read.worstDigit, best);
+        read.split = std::max(read.split, SplitGain(sample, glyphs, which, sharpMatches[static_cast<std::size_t>(which)]));
+        // The lead is judged against what the second best leaves unexplained, so that a sharp
+        // picture's small but clear lead counts as much as a soft picture's larger one.
+        read.worstMargin = std::min(read.worstMargin, bestSharp.which != bestSoft.which
+                                                          ? 0.0
+                                                          : (best - second) / std::max(1e-3, 1.0 - second));
     }
     return read;
 }

@@ -47,6 +47,10 @@ struct LineRead {
 int MatchCellHeight(const ScreenView& view, const FontSize& font);
 
 LineRead ReadLine(const ScreenView& view, Ink ink, const TextLine& line);
+// The same, for a caller that keeps a line only when its fit (letters + worstDigit - spill)
+// reaches `reach`: a line whose letters and spill alone show that it cannot (no digit scores
+// above 1) is left unread, and nothing comes back. Whatever comes back is the line ReadLine reads.
+std::optional<LineRead> ReadLine(const ScreenView& view, Ink ink, const TextLine& line, double reach);
 
 // A count seen as two consecutive counts lying over each other (n and n + 1 in the same cells,
 // each with an unknown share of the light, as when an exposure spans a frame change): n, when
