@@ -35,7 +35,7 @@ double Whiteness(const cv::Mat& overview, cv::Point2d at) {
 
 }  // namespace
 
-Finding ReadClockDial(const ScreenView& view, const cv::Mat& overview, const Options& options) {
+Finding ReadClockDial(const ScreenView& view, const ScreenView* own, const cv::Mat& overview, const Options& options) {
     const int width = view.width(), height = view.height();
     const DialShape dial = DialShapeOf(0, 0, width, height);
     const int cx = dial.cx, cy = dial.cy, r = dial.r;
@@ -159,8 +159,10 @@ Finding ReadClockDial(const ScreenView& view, const cv::Mat& overview, const Opt
         finding.fpsTenths = rate.tenths;
     }
 
-    // "Warning" is dark red on the blue ground: red above both other channels.
-    const cv::Mat row = view.Sample(cv::Rect2d(cx - 3.5 * m.advance, y0 + 2 * step, 7.0 * m.advance, m.cellHeight),
+    // "Warning" is dark red on the blue ground: red above both other channels. Told from the
+    // picture's own colours when the view's were smoothed.
+    const ScreenView& colour = own != nullptr ? *own : view;
+    const cv::Mat row = colour.Sample(cv::Rect2d(cx - 3.5 * m.advance, y0 + 2 * step, 7.0 * m.advance, m.cellHeight),
                                     cv::Size(70, 20));
     int reddish = 0;
     for (int y = 0; y < row.rows; ++y) {
@@ -171,7 +173,7 @@ Finding ReadClockDial(const ScreenView& view, const cv::Mat& overview, const Opt
             reddish += (p[2] > p[1] + 0.12 * white && p[2] > p[0] + 0.12 * white && p[2] < 0.8 * white) ? 1 : 0;
         }
     }
-    const auto warning = SeeWarning(view, font, {cx - 3.5 * m.advance, static_cast<double>(y0 + 2 * step)},
+    const auto warning = SeeWarning(colour, font, {cx - 3.5 * m.advance, static_cast<double>(y0 + 2 * step)},
                                     reddish > static_cast<int>(0.05 * row.total()));
     if (!warning) {
         return Finding::Refused("the fourth row is neither clearly \"Warning\" nor clearly without it");

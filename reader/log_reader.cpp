@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "patterns/pattern_geometry.h"
@@ -40,9 +41,45 @@ std::optional<unsigned> ReadCounter(const ScreenView& view, const LogLayout& lay
     return static_cast<unsigned>(std::stoul(read.text));
 }
 
+// "Warning" is the only red on the log: large dark-red letters across the centre. Whether the
+// centre holds enough of their colour.
+bool CentreLooksRed(const ScreenView& view, int width, int height) {
+    const cv::Mat centre =
+        view.Sample(cv::Rect2d(0.4 * width, 0.5 * height - height / 30.0, 0.2 * width, height / 15.0), cv::Size(80, 20));
+    // The warning's red is dark; a lens's red fringe along black text on the white ground is as
+    // bright as the ground.
+    double ground = 0;
+    for (int y = 0; y < centre.rows; ++y) {
+        for (int x = 0; x < centre.cols; ++x) {
+            const cv::Vec3b p = centre.at<cv::Vec3b>(y, x);
+            ground = std::max(ground, static_cast<double>(std::max({p[0], p[1], p[2]})));
+        }
+    }
+    int reddish = 0;
+    for (int y = 0; y < centre.rows; ++y) {
+        for (int x = 0; x < centre.cols; ++x) {
+            const cv::Vec3b p = centre.at<cv::Vec3b>(y, x);
+            reddish += (p[2] > p[1] + 40 && p[2] > p[0] + 40 && p[2] < 0.8 * ground) ? 1 : 0;
+        }
+    }
+    return reddish > static_cast<int>(0.04 * centre.total());
+}
+
+// Under moiré the beat's bands of red across the white ground leave the picture's own colours
+// unclear about the warning. In the copy with the beat smoothed away its absence still shows
+// two ways: no red letters there, and no shape of the word in the brightness, which the
+// smoothing keeps (the letters are dark on the white ground, whatever colour the copy left
+// them). Where the word is written its dark shape matches well above this (a third and more in
+// the pictures measured, 0.15 at most where it is not), red or not.
+bool WarningAbsentInSmoothed(const ScreenView& smoothed, const FontSize& font, const cv::Point2d& at, int width, int height) {
+    constexpr double kDarkWordAbsent = 0.2;
+    return SeeWarning(smoothed, font, at, CentreLooksRed(smoothed, width, height)) == false &&
+           WordScore(smoothed, Ink::DarkOnLight, font, at, "Warning") < kDarkWordAbsent;
+}
+
 }  // namespace
 
-Finding ReadFrameLog(const ScreenView& view, const Options& options) {
+Finding ReadFrameLog(const ScreenView& view, const ScreenView* own, const Options& options) {
     LogLayout layout;
     layout.width = view.width();
     const int height = view.height();
@@ -202,31 +239,16 @@ Finding ReadFrameLog(const ScreenView& view, const Options& options) {
     finding.timeMs = timeMs;
     // The log prints the rate from the first frame on, 0.0 before it is measured.
     finding.fpsTenths = rate.tenths;
-    // "Warning" is the only red on the log: large dark-red letters across the centre.
-    const cv::Mat centre = view.Sample(cv::Rect2d(0.4 * layout.width, 0.5 * height - height / 30.0, 0.2 * layout.width,
-                                                  height / 15.0),
-                                       cv::Size(80, 20));
-    // The warning's red is dark; a lens's red fringe along black text on the white ground is as
-    // bright as the ground.
-    double ground = 0;
-    for (int y = 0; y < centre.rows; ++y) {
-        for (int x = 0; x < centre.cols; ++x) {
-            const cv::Vec3b p = centre.at<cv::Vec3b>(y, x);
-            ground = std::max(ground, static_cast<double>(std::max({p[0], p[1], p[2]})));
-        }
-    }
-    int reddish = 0;
-    for (int y = 0; y < centre.rows; ++y) {
-        for (int x = 0; x < centre.cols; ++x) {
-            const cv::Vec3b p = centre.at<cv::Vec3b>(y, x);
-            reddish += (p[2] > p[1] + 40 && p[2] > p[0] + 40 && p[2] < 0.8 * ground) ? 1 : 0;
-        }
-    }
     // Drawn centred in the warning font, half the log's rows high, with the face's own widths.
     const FontSize warningFont{height / 15, 0};
     const FontMetrics warningMetrics = MeasureFont(warningFont);
     const cv::Point2d warningAt(layout.width / 2 - 7 * warningMetrics.advance / 2, height / 2 - warningMetrics.cellHeight / 2);
-    const auto warning = SeeWarning(view, warningFont, warningAt, reddish > static_cast<int>(0.04 * centre.total()));
+    // Told from the picture's own colours when the view's were smoothed.
+    const ScreenView& colour = own != nullptr ? *own : view;
+    std::optional<bool> warning = SeeWarning(colour, warningFont, warningAt, CentreLooksRed(colour, layout.width, height));
+    if (!warning && own != nullptr && WarningAbsentInSmoothed(view, warningFont, warningAt, layout.width, height)) {
+        warning = false;
+    }
     if (!warning) {
         return Finding::Refused("the centre is neither clearly \"Warning\" nor clearly without it");
     }

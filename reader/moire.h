@@ -16,8 +16,9 @@ namespace reader {
 // together, and the colour (each channel's distance from the pixel's brightness) of its light
 // parts smoothed over tens of screen pixels while the brightness keeps its detail and dark ink
 // its own colour. Large areas of one colour keep it; the beat's bands average away. It serves
-// to tell the screen's pattern: the colour of thin or small things (the warning's letters
-// among them) is not to be trusted in it. Nothing when the region is too small to hold a screen.
+// to tell the screen's pattern and to read its text: the colour of thin or small things (the
+// warning's letters among them) is not to be trusted in it. Nothing when the region is too
+// small to hold a screen.
 std::optional<cv::Mat> WithoutMoire(const cv::Mat& bgr, const cv::Rect& region, double screenPixel);
 
 }  // namespace reader

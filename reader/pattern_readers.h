@@ -33,8 +33,11 @@ struct Finding {
 // Which pattern a screen shows, from its colours (an upright sample of the whole screen).
 Pattern ClassifyPattern(const cv::Mat& overviewBgr);
 
-Finding ReadClockDial(const ScreenView& view, const cv::Mat& overviewBgr, const Options& options);
-Finding ReadFrameLog(const ScreenView& view, const Options& options);
+// `own`, when given, is the same screen in the same grid in the picture itself, `view` sampling
+// a copy whose colours were smoothed against moiré (see WithoutMoire), where the warning's thin
+// red letters lose their colour: the warning is then told from `own`'s colours.
+Finding ReadClockDial(const ScreenView& view, const ScreenView* own, const cv::Mat& overviewBgr, const Options& options);
+Finding ReadFrameLog(const ScreenView& view, const ScreenView* own, const Options& options);
 Finding ReadMovingBars(const ScreenView& view, const cv::Mat& overviewBgr, const Options& options);
 
 // Shared by the readers.

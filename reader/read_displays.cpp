@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "reader/channel_alignment.h"
@@ -119,18 +120,21 @@ void CheckAgainstEachOther(std::vector<DisplayReading>* displays) {
 constexpr const char* kNoPattern = "no test pattern recognised on the screen";
 
 // What the screen shows when it is `size` pixels large; `overview` is the whole screen, upright.
-Finding ReadAtSize(const cv::Mat& bgr, const std::array<cv::Point2f, 4>& corners, Pattern pattern,
-                   const cv::Mat& overview, cv::Size size, const Options& options) {
+// `ownBgr`, when given, is the picture itself, `bgr` a copy of it with its colours smoothed.
+Finding ReadAtSize(const cv::Mat& bgr, const cv::Mat* ownBgr, const std::array<cv::Point2f, 4>& corners,
+                   Pattern pattern, const cv::Mat& overview, cv::Size size, const Options& options) {
     const ScreenView view(bgr, corners, size);
+    const std::optional<ScreenView> own =
+        ownBgr != nullptr ? std::optional<ScreenView>(std::in_place, *ownBgr, corners, size) : std::nullopt;
     const double cell = DigitCellHeight(pattern, view.width(), view.height()) * view.pictureScale();
     if (cell < kSmallestCell) {
         return Finding::Refused("too small: its text is " + std::to_string(static_cast<int>(cell)) + " pixels high");
     }
     switch (pattern) {
         case Pattern::ClockDial:
-            return ReadClockDial(view, overview, options);
+            return ReadClockDial(view, own ? &*own : nullptr, overview, options);
         case Pattern::FrameLog:
-            return ReadFrameLog(view, options);
+            return ReadFrameLog(view, own ? &*own : nullptr, options);
         case Pattern::MovingBars:
             return ReadMovingBars(view, overview, options);
         case Pattern::Unknown:
@@ -155,8 +159,11 @@ Pattern TellPattern(const cv::Mat& bgr, const std::array<cv::Point2f, 4>& corner
 // `readAt`, when given, is the size the same screen was read at in an earlier picture: tried first.
 // With `anyProportions`, the common sizes of other proportions are tried last.
 // `pattern`, when known, is taken as the screen's pattern rather than told from its colours.
+// `ownBgr`, when given, is the picture itself, `bgr` a copy of it with its colours smoothed:
+// the warning's colour is told there.
 DisplayReading ReadScreen(const cv::Mat& bgr, const std::array<cv::Point2f, 4>& corners, const Options& options,
-                          const cv::Size& readAt = {}, bool anyProportions = false, Pattern pattern = Pattern::Unknown) {
+                          const cv::Size& readAt = {}, bool anyProportions = false, Pattern pattern = Pattern::Unknown,
+                          const cv::Mat* ownBgr = nullptr) {
     DisplayReading display;
     display.quad = corners;
     std::vector<cv::Size> sizes = CandidateSizes(SeenAspect(bgr, corners));
@@ -185,7 +192,7 @@ DisplayReading ReadScreen(const cv::Mat& bgr, const std::array<cv::Point2f, 4>& 
     // otherwise the likeliest size's reason stands.
     std::optional<Finding> chosen;
     for (const cv::Size& size : sizes) {
-        Finding finding = ReadAtSize(bgr, corners, display.pattern, overview, size, options);
+        Finding finding = ReadAtSize(bgr, ownBgr, corners, display.pattern, overview, size, options);
         if (finding.status == Status::Read) {
             chosen = std::move(finding);
             display.screenSize = size;
@@ -259,15 +266,21 @@ DisplayReading ReadMendingCameraFaults(const cv::Mat& picture, const std::array<
     if (display.status != Status::Read && display.reason == kNoPattern) {
         // The screen's subpixels beating with the sensor's pitch colour it in bands, and its
         // pattern is not told by its colours: told again with the beat smoothed away, the
-        // screen is then read in the picture's own pixels, through every check (the
-        // smoothing also takes colour from the warning's red letters, so it must not be
-        // what the reading sees).
+        // screen is then read in the picture's own pixels, through every check, and where the
+        // bands still cost its text, from the smoothed pixels (the warning, whose thin red
+        // letters the smoothing takes colour from, told from the picture's own colours). Where
+        // even the smoothed colours leave the pattern untold (bands wider than the smoothing's
+        // reach), the screen is read as a log: its white ground and black lines keep their
+        // light through the beat, and its thirty lines counting down one a line, through every
+        // check, make no other screen pass for one.
         const double screenPixel =
             cv::norm(corners[1] - corners[0]) / CandidateSizes(SeenAspect(picture, corners)).front().width;
         if (const auto smoothed = WithoutMoire(picture, area, screenPixel)) {
-            const Pattern told = TellPattern(*smoothed, corners);
-            if (told != Pattern::Unknown) {
-                KeepIfRead(display, ReadScreen(picture, corners, options, {}, false, told));
+            Pattern told = TellPattern(*smoothed, corners);
+            told = told != Pattern::Unknown ? told : Pattern::FrameLog;
+            KeepIfRead(display, ReadScreen(picture, corners, options, {}, false, told));
+            if (display.status != Status::Read) {
+                KeepIfRead(display, ReadScreen(*smoothed, corners, options, {}, false, told, &picture));
             }
         }
     }

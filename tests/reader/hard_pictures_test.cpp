@@ -108,6 +108,21 @@ auto Moire() {
         d.apparentWidth = 900;
     };
 }
+// The log seen head-on, rolled 4 degrees, by a soft camera 1.4 times the screen's width: where
+// the screen is 1100 pixels wide the beat's bands leave the warning's red letters unclear, and
+// the copy with the beat smoothed away loses their red (read from it alone, frame 170 was
+// stated without its warning).
+auto MoireHeadOn(double width) {
+    return [width](scene::Display& d, scene::Camera& c) {
+        d.apparentWidth = width;
+        d.yaw = 0;
+        d.roll = 4;
+        c.size = {static_cast<int>(width * 1.4), static_cast<int>(width * 1.4 * 3 / 4)};
+        c.blurSigma = 0.6;
+        c.jpegQuality = 75;
+        c.moire = true;
+    };
+}
 auto Underexposed(double exposure) {
     return [exposure](scene::Display&, scene::Camera& c) { c.exposure = exposure; };
 }
@@ -153,6 +168,7 @@ TEST(HardPictures, FrameLog) {
         {"red/blue fringes, warning", 171, Fringes(2.0), {}, false},
         {"strong vignetting", 130, Vignetting(0.6), {}, false},
         {"moiré", 140, Moire(), {}, false},
+        {"moiré, the warning's red unclear in the beat", 170, MoireHeadOn(1100), {}, false},
         {"underexposed", 150, Underexposed(0.3), {}, false},
         {"barrel distortion", 135, Barrel(0.08), {}, false},
     };

@@ -337,7 +337,7 @@ TEST_F(ReaderPictures, MeasuresTheScreensLight) {
 // A sensor whose pitch is close to the screen's subpixel stripes lays bands of red, green and
 // blue across the screen: the log's white ground turns every colour in turn and its pattern is
 // not told by its colours. The log, with and without the warning, at sizes where the beat is
-// strong, still reads exactly, and so does a log of the generated set under moiré. Where the
+// strong, still reads exactly, and so do logs of the generated set under moiré. Where the
 // beat leaves the warning's red letters unclear, the log is refused, never read without them.
 TEST_F(ReaderPictures, ReadsTheLogThroughMoire) {
     const scene::CapturedRun& run = Run(Layout::Clone);
@@ -366,10 +366,15 @@ TEST_F(ReaderPictures, ReadsTheLogThroughMoire) {
         EXPECT_EQ(read[0].timeMs, scene::TruthOf(c.frame).timeMs);
         EXPECT_EQ(read[0].warning, scene::TruthOf(c.frame).warning);
     }
+    // The second's bands are wider than the smoothing's reach: its pattern is told by no
+    // colours, its text is read from the smoothed copy, and the warning's absence is shown by
+    // that copy (the picture's own colours hold the bands' red).
     scene::SetLimits limits;
     limits.faults.moire = true;
-    const scene::GeneratedPicture generated = scene::MakePicture(run, 1, 50110002, limits);
-    ExpectReads(generated, reader::ReadDisplays(generated.picture));
+    for (const std::uint32_t seed : {50110002u, 50110001u}) {
+        const scene::GeneratedPicture generated = scene::MakePicture(run, 1, seed, limits);
+        ExpectReads(generated, reader::ReadDisplays(generated.picture));
+    }
 }
 
 // A lamp reflected over part of the picture (45% of white added at its centre) lights the wall
