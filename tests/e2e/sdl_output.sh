@@ -22,7 +22,12 @@ for path in on off; do
         kill "$pid" 2>/dev/null
         exit 1
     fi
-    take_screenshot "$work/shot.rgb" || FAILED=1
+    # The frames are all sent once "ready" is printed, but on a busy machine the server may still
+    # be drawing them: the red corner is waited for before the picture is read whole.
+    if ! wait_for_pixel "$work/shot.rgb" 5 5 "255 0 0" 10; then
+        echo "X Present $path: the red corner did not show; the windows on the screen:"
+        xwininfo -root -tree | grep -v "has no name" | head -n 20
+    fi
     # Rows of several colours, then rows of one colour (which X Present has the server fill).
     expect_pixel "$work/shot.rgb" 5 5 "255 0 0" "X Present $path: red corner"
     expect_pixel "$work/shot.rgb" 300 100 "0 255 0" "X Present $path: full green"
@@ -31,6 +36,19 @@ for path in on off; do
     expect_pixel "$work/shot.rgb" 1000 500 "0 255 0" "X Present $path: full green rows, right"
     expect_pixel "$work/shot.rgb" 1000 760 "0 65 132" "X Present $path: dark blue rows"
     xdotool key Escape
+    # Once, on a machine loaded far beyond its cores, no Escape arrived within a minute. The key is
+    # pressed once more after 15 s (the program ends at the first Escape it gets, so a second
+    # press changes nothing else), and which window held the keyboard is written down, so a key
+    # that goes astray says where it went.
+    tries=150
+    while kill -0 "$pid" 2>/dev/null && [ "$tries" -gt 0 ]; do
+        sleep 0.1
+        tries=$((tries - 1))
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        echo "X Present $path: still running 15 s after Escape; keyboard focus on window $(xdotool getwindowfocus 2>&1)"
+        xdotool key Escape
+    fi
     wait "$pid"
     status=$?
     cat "$work/out"
