@@ -52,6 +52,12 @@ FontMetrics MeasureFont(const FontSize& font) {
     return MeasureLocked(font);
 }
 
+void PrepareText() {
+    // Any size will do: every size of the patterns' font maps to the same face, and mapping it
+    // (fontconfig reads its whole configuration first) is most of the first measure's time.
+    MeasureFont(FontSize{16, 0});
+}
+
 cv::Mat RenderInk(const FontSize& font, const std::string& text, double scale) {
     // Scales come from measured sizes; keep the cache small by rounding them.
     const int scaleKey = static_cast<int>(scale * 1000.0 + 0.5);

@@ -25,6 +25,11 @@ struct FontMetrics {
 // The metrics the text code gives this font. Thread-safe.
 FontMetrics MeasureFont(const FontSize& font);
 
+// Finds and loads the patterns' font (fontconfig's configuration, the face file), which the
+// first measure or rendering would otherwise wait for: called on a thread of its own while the
+// first picture is decoded. Thread-safe; the later calls cost nothing.
+void PrepareText();
+
 // The ink of `text` drawn in the font with its cell's top-left at (0, 0): a CV_32F picture
 // one cell high and text-length advances wide, 0 for background and 1 for full ink, scaled by
 // `scale` (both sides) with area averaging. Cached; thread-safe.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "reader/glyphs.h"
+
 namespace reader {
 namespace {
 
@@ -34,6 +36,15 @@ ReadingPipeline::~ReadingPipeline() {
 }
 
 void ReadingPipeline::Work(Lane* lane) {
+    if (lane == lanes_.back().get()) {
+        // The last lane takes its first picture last: it loads the font while the caller
+        // decodes, and the first reading finds it ready. A failure here is the reading's
+        // to meet and report.
+        try {
+            PrepareText();
+        } catch (...) {
+        }
+    }
     for (;;) {
         Task task;
         {
