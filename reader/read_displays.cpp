@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <future>
 #include <optional>
 #include <utility>
 
@@ -394,26 +393,7 @@ void ReadFoundScreens(const cv::Mat& picture, const std::vector<ScreenQuad>& fou
 // Every display of the picture found and read, before they are named by position.
 std::vector<DisplayReading> FindAndRead(const cv::Mat& picture, const Options& options) {
     std::vector<DisplayReading> displays;
-    const std::vector<ScreenQuad> screens = FindScreens(picture, options.minScreenArea);
-    // The screens found are read side by side, each on a thread of its own but the last, which
-    // the caller reads: a photo of two displays waits for one reading, not two. Each reading
-    // depends on its own screen alone, so the readings are the same in any order.
-    std::vector<std::future<DisplayReading>> readings(screens.size());
-    std::size_t last = screens.size();
-    for (std::size_t k = 0; k < screens.size(); ++k) {
-        if (!screens[k].cutOff) {
-            last = k;
-        }
-    }
-    for (std::size_t k = 0; k < screens.size(); ++k) {
-        if (!screens[k].cutOff && k != last) {
-            readings[k] = std::async(std::launch::async, [&picture, &options, corners = screens[k].corners] {
-                return ReadMendingCameraFaults(picture, corners, options);
-            });
-        }
-    }
-    for (std::size_t k = 0; k < screens.size(); ++k) {
-        const ScreenQuad& screen = screens[k];
+    for (const ScreenQuad& screen : FindScreens(picture, options.minScreenArea)) {
         if (screen.cutOff) {
             // Only a region that shows a pattern is a display cut off; the rest is the room.
             // Its inner part only, so that no bezel or room at its sides joins in.
@@ -435,7 +415,7 @@ std::vector<DisplayReading> FindAndRead(const cv::Mat& picture, const Options& o
             displays.push_back(display);
             continue;
         }
-        displays.push_back(k == last ? ReadMendingCameraFaults(picture, screen.corners, options) : readings[k].get());
+        displays.push_back(ReadMendingCameraFaults(picture, screen.corners, options));
     }
     const bool unread =
         displays.empty() ||
