@@ -26,8 +26,8 @@ struct FontMetrics {
 FontMetrics MeasureFont(const FontSize& font);
 
 // Finds and loads the patterns' font (fontconfig's configuration, the face file), which the
-// first measure or rendering would otherwise wait for: called on a thread of its own while the
-// first picture is decoded. Thread-safe; the later calls cost nothing.
+// first measure or rendering would otherwise wait for: called on a reading lane while the first
+// picture is decoded. Thread-safe; the later calls cost nothing.
 void PrepareText();
 
 // The ink of `text` drawn in the font with its cell's top-left at (0, 0): a CV_32F picture

@@ -5,7 +5,9 @@
 
 namespace reader {
 
-// Keeps freed memory in the process for the next pictures. Call once, at the start.
+// Keeps freed memory in the process for the next pictures, every thread's in the one heap,
+// backed by 2 MB pages where the kernel offers them. Call once, at the start, before any thread
+// is made: threads made earlier keep heaps of their own.
 void KeepFreedMemoryForReuse();
 
 }  // namespace reader
