@@ -35,7 +35,7 @@ void KeepFreedMemoryForReuse() {
     std::free(first);
     // Only where the block came from the heap's top (not from a mapping of its own, as under a
     // sanitizer's allocator) is that the step just taken.
-    if (from < end && end - from <= kHeapStep + (std::size_t{2} << 20)) {
+    if (from < end && end - from <= kHeapStep + kHugePage) {
         madvise(reinterpret_cast<void*>(from), end - from, MADV_HUGEPAGE);
     }
 }
