@@ -114,14 +114,19 @@ wait_for_window() {
     return 1
 }
 
-# wait_for_exit PID SECONDS: the process's exit status; 124 (and the process killed) when it outlives SECONDS.
-wait_for_exit() {
+# wait_while_running PID SECONDS: true once PID has ended; false when it still runs after SECONDS.
+wait_while_running() {
     tries=$(($2 * 10))
     while kill -0 "$1" 2>/dev/null && [ "$tries" -gt 0 ]; do
         sleep 0.1
         tries=$((tries - 1))
     done
-    if kill -0 "$1" 2>/dev/null; then
+    ! kill -0 "$1" 2>/dev/null
+}
+
+# wait_for_exit PID SECONDS: the process's exit status; 124 (and the process killed) when it outlives SECONDS.
+wait_for_exit() {
+    if ! wait_while_running "$1" "$2"; then
         kill -KILL "$1" 2>/dev/null
         wait "$1"
         return 124

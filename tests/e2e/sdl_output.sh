@@ -40,12 +40,7 @@ for path in on off; do
     # pressed once more after 15 s (the program ends at the first Escape it gets, so a second
     # press changes nothing else), and which window held the keyboard is written down, so a key
     # that goes astray says where it went.
-    tries=150
-    while kill -0 "$pid" 2>/dev/null && [ "$tries" -gt 0 ]; do
-        sleep 0.1
-        tries=$((tries - 1))
-    done
-    if kill -0 "$pid" 2>/dev/null; then
+    if ! wait_while_running "$pid" 15; then
         echo "X Present $path: still running 15 s after Escape; keyboard focus on window $(xdotool getwindowfocus 2>&1)"
         xdotool key Escape
     fi
