@@ -1,6 +1,5 @@
 // ostrivan-read [options] FILE...: reads what each display shows in photos and videos of the
 // tool's patterns, and the lag between two displays.
-#include <CLI/CLI.hpp>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,12 +8,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "platform/cli/command_line.h"
 #include "platform/core/error_line.h"
 #include "platform/core/stop_signals.h"
+#include "reader/cli/command_line.h"
 #include "reader/lag.h"
 #include "reader/memory_reuse.h"
 #include "reader/plot.h"
@@ -100,58 +101,25 @@ bool StandardOutputWritten(const char* what) {
     return false;
 }
 
-std::string VersionLine() {
-    // The same version block as the tool's, under this program's own name.
-    const std::string line = platform::VersionLine();
-    return "ostrivan-read" + line.substr(line.find(' '));
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     // A closed pipe (ostrivan-read ... | head) is a failed write, reported, not a silent death.
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
-    CLI::App app{"Reads the frame counter, time code, rate and warning of every display in photos and videos of the "
-                 "Ostrivan patterns, and the lag between two displays.",
-                 "ostrivan-read"};
-    std::vector<std::string> files;
-    bool csv = false, json = false, version = false;
-    std::string plot;
-    bool plotGiven = false;
-    app.add_option("FILE", files, "photos (PNG, JPEG) or videos (MP4, MKV, WebM, MOV): every decoded frame is one picture")
-        ->type_name("FILE");
-    app.footer("A picture may show the displays in a room, in frames of any colour, or be the screen itself: a "
-               "screenshot, the tool's captured frame or a capture card's frame (HDMI to USB), one screen or two side "
-               "by side or stacked as in the span layouts.");
-    app.add_flag("--csv", csv, "one CSV record per picture and display");
-    app.add_flag("--json", json, "one JSON record per picture and display, then the summary");
-    CLI::Option* plotOption =
-        app.add_option("--plot", plot, "write the lag's histogram and the lag over time to this PNG file")
-            ->type_name("FILE");
-    app.add_flag("--version", version, "show the version and exit");
-    try {
-        app.parse(argc, argv);
-        plotGiven = plotOption->count() > 0;
-        if (csv && json) {
-            throw CLI::ValidationError("--csv and --json", "choose one of them");
+    std::ostringstream answer;
+    const reader::CommandLine line = reader::ParseCommandLine(argc, argv, answer, std::cerr);
+    if (line.exitCode) {
+        if (!answer.str().empty()) {
+            std::fputs(answer.str().c_str(), stdout);
+            return StandardOutputWritten(line.answer.c_str()) ? *line.exitCode : kCannotWrite;
         }
-    } catch (const CLI::CallForHelp&) {
-        std::fputs(app.help().c_str(), stdout);
-        return StandardOutputWritten("the help") ? 0 : kCannotWrite;
-    } catch (const CLI::ParseError& e) {
-        const std::string what = e.what();
-        Complain(what.rfind("--plot", 0) == 0 ? "--plot needs a file name" : what);
-        return kBadOption;
+        return *line.exitCode;
     }
-    if (version) {
-        std::printf("%s\n", VersionLine().c_str());
-        return StandardOutputWritten("the version") ? 0 : kCannotWrite;
-    }
-    if (files.empty()) {
-        Complain("no FILE given (see ostrivan-read --help)");
-        return kBadOption;
-    }
+    const std::vector<std::string>& files = line.files;
+    const bool csv = line.csv, json = line.json;
+    const bool plotGiven = line.plot.has_value();
+    const std::string plot = line.plot.value_or("");
     if (plotGiven) {
         if (const std::string problem = PlotPathProblem(plot); !problem.empty()) {
             Complain(problem);

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/cli/argument_rules.h"
+#include "platform/cli/usage_first.h"
 #include "platform/core/error_line.h"
 #include "platform/core/exit_codes.h"
 #include "platform/core/standard_output.h"
@@ -68,35 +70,11 @@ std::string ReadmeLocation() {
     return "README.md in the program's source tree, or share/doc/ostrivan/README.md where it is installed";
 }
 
-// The usage line first and the description after it, as Linux programs print their help.
-class UsageFirst : public CLI::Formatter {
-public:
-    std::string make_description(const CLI::App*) const override { return {}; }
-    std::string make_usage(const CLI::App* app, std::string name) const override {
-        return CLI::Formatter::make_usage(app, name) + "\n" + app->get_description() + "\n";
-    }
-};
-
-// Whether a file name has nothing but blanks in it: a file named " " is never what was meant.
-bool BlankName(const std::string& file) { return file.find_first_not_of(" \t\n\r\v\f") == std::string::npos; }
-
-// The reason a parse failed, in the program's own words: the same for every way of giving the same
-// wrong thing (--timing-log= and --timing-log '' read alike).
-std::string ParseFailure(const CLI::ParseError& error) {
-    const std::string what = error.what();
-    if (what.rfind("--timing-log", 0) == 0) {
-        if (what.find("At Most") != std::string::npos) {
-            return "--timing-log given more than once";
-        }
-        return "--timing-log needs a file name";
-    }
-    return what;
-}
-
-// Arguments nobody asked for: an unknown option, or a word where none belongs.
-std::string ExtraArgument(const std::string& argument) {
-    return (argument.size() > 1 && argument[0] == '-' ? "unknown option " : "unexpected argument ") +
-           QuotedValue(argument);
+// The options, for the checks every word goes through before CLI11 reads the line. A new option
+// is added here and to the CLI11 app below.
+const ArgumentRules& Rules() {
+    static const ArgumentRules rules{{"-h", "--help", "--version"}, {"--timing-log"}, false};
+    return rules;
 }
 
 }  // namespace
@@ -132,19 +110,16 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
     app.add_flag("--version", version, "show the version and exit");
     app.add_option("--timing-log", result.timingLog,
                    "write a timing log of every presented frame to FILE (- for standard output)")
-        ->type_name("FILE")
-        ->check([](const std::string& file) { return BlankName(file) ? std::string("needs a file name") : std::string(); });
-    app.allow_extras(true);
+        ->type_name("FILE");
     app.footer(std::string(kFooterStart) + "More: " + ReadmeLocation());
-    std::string failure;
-    try {
-        app.parse(argc, argv);
-        const std::vector<std::string> extras = app.remaining();
-        if (!extras.empty()) {
-            failure = ExtraArgument(extras.front());
+    std::string failure = FirstArgumentProblem(argc, argv, Rules());
+    if (failure.empty()) {
+        try {
+            app.parse(argc, argv);
+        } catch (const CLI::ParseError& error) {
+            // The words were checked above; whatever CLI11 still refuses is said in one line.
+            failure = error.what();
         }
-    } catch (const CLI::ParseError& error) {
-        failure = ParseFailure(error);
     }
     if (!failure.empty()) {
         // One line, as a shell user expects of a refused option; the help says the rest.

@@ -50,6 +50,17 @@ TEST(CommandLine, RefusesWhatItDoesNotKnowInOneLineWithCode2) {
         {{"--timing-log", "a.csv", "b.csv"}, "ostrivan: unexpected argument 'b.csv' (see ostrivan --help)"},
         {{"--timing-log", "a.csv", "--timing-log", "b.csv"},
          "ostrivan: --timing-log given more than once (see ostrivan --help)"},
+        // An empty value after '=' is never filled from the next word, which would be overwritten.
+        {{"--timing-log=", "precious.txt"}, "ostrivan: --timing-log needs a file name (see ostrivan --help)"},
+        {{"--timing-log", "--help"}, "ostrivan: --timing-log needs a file name (see ostrivan --help)"},
+        {{"-help"}, "ostrivan: unknown option '-help'; did you mean --help? (see ostrivan --help)"},
+        {{"-timing-log=x"}, "ostrivan: unknown option '-timing-log=x'; did you mean --timing-log? (see ostrivan --help)"},
+        {{"-hx"}, "ostrivan: unknown option '-hx' (see ostrivan --help)"},
+        {{"--help=x"}, "ostrivan: --help takes no value (see ostrivan --help)"},
+        {{"--help="}, "ostrivan: --help takes no value (see ostrivan --help)"},
+        {{"--version=1"}, "ostrivan: --version takes no value (see ostrivan --help)"},
+        {{"--bogus=1"}, "ostrivan: unknown option '--bogus' (see ostrivan --help)"},
+        {{"--", "--help"}, "ostrivan: unexpected argument '--help' (see ostrivan --help)"},
     };
     for (const auto& c : refused) {
         const Parsed parsed = Parse(c.arguments);
@@ -86,10 +97,17 @@ TEST(CommandLine, NothingAndTheTimingLogLetTheProgramRun) {
     EXPECT_EQ(none.commandLine.timingLog, "");
     EXPECT_EQ(none.out + none.err, "");
 
-    for (const auto& arguments : std::vector<std::vector<const char*>>{{"--timing-log", "t.csv"}, {"--timing-log=t.csv"}}) {
-        const Parsed parsed = Parse(arguments);
+    const struct {
+        std::vector<const char*> arguments;
+        const char* file;
+    } given[] = {{{"--timing-log", "t.csv"}, "t.csv"},
+                 {{"--timing-log=t.csv"}, "t.csv"},
+                 {{"--timing-log", "-"}, "-"},
+                 {{"--timing-log=-x"}, "-x"}};
+    for (const auto& c : given) {
+        const Parsed parsed = Parse(c.arguments);
         EXPECT_FALSE(parsed.commandLine.exitCode.has_value()) << parsed.err;
-        EXPECT_EQ(parsed.commandLine.timingLog, "t.csv");
+        EXPECT_EQ(parsed.commandLine.timingLog, c.file);
     }
 }
 

@@ -147,11 +147,11 @@ TEST_F(SourceFiles, PlotPathsAndOptionsAreCheckedFirst) {
         std::vector<std::string> arguments;
         std::string line;
     } cases[] = {
-        {{"--plot", "", Path("blank.png")}, "ostrivan-read: --plot needs a file name"},
+        {{"--plot", "", Path("blank.png")}, "ostrivan-read: --plot needs a file name (see ostrivan-read --help)"},
         {{"--plot", Path("no/such/lag.png"), Path("blank.png")},
          "ostrivan-read: --plot '" + Path("no/such/lag.png") + "': No such file or directory"},
         {{"--plot", Path("folder"), Path("blank.png")}, "ostrivan-read: --plot '" + Path("folder") + "': is a directory"},
-        {{"--csv", "--json", Path("blank.png")}, "ostrivan-read: --csv and --json: choose one of them"},
+        {{"--csv", "--json", Path("blank.png")}, "ostrivan-read: --csv and --json: choose one of them (see ostrivan-read --help)"},
         {{}, "ostrivan-read: no FILE given (see ostrivan-read --help)"},
     };
     for (const auto& c : cases) {
