@@ -143,10 +143,11 @@ const Backend& CurrentBackend();
 // Whether OSTRIVAN_DEBUG=1 asks for the tool's debug output on a real display.
 bool DebugOutputRequested();
 
-// Ends the run at once when the display itself went away (the X server ended): one line on
-// standard error with the reason, the timing log written to its end and its summary, and exit
-// code kExitDisplayLost. Nothing of the display is touched any more.
-[[noreturn]] void EndRunOnLostDisplay(BackendFailure failure);
+// Ends the run at once when the display itself went away (the X server ended, or closed the
+// program's connection) or refused the run: one line on standard error with the reason (its
+// detail in its place), the timing log written to its end and its summary, and exit code
+// kExitDisplayLost. Nothing of the display is touched any more.
+[[noreturn]] void EndRunOnLostDisplay(BackendFailure failure, std::string_view detail = {});
 
 // Chooses and initialises the backend now (called first thing by main), so bad settings stop the
 // program before anything else runs.

@@ -16,9 +16,18 @@
     X(NoRealVideoDriver, "no display: SDL chose the '{}' video driver")                                               \
     X(DisplayTaken,                                                                                                   \
       "another Ostrivan already runs on display {}: one program at a time can switch a display's mode and restore it") \
+    X(WaylandDisplayTaken,                                                                                            \
+      "another Ostrivan already runs on the Wayland display {}: one program at a time can hold a display's output")   \
     /* The display went away under a run. */                                                                          \
     X(XServerGone, "the X server went away")                                                                          \
+    X(XConnectionClosed, "the X server closed the program's connection (the server runs on)")                         \
+    X(XConnectionClosedModeRestored,                                                                                  \
+      "the X server closed the program's connection (the server runs on); the desktop's mode is restored")            \
+    X(XConnectionClosedModeKept,                                                                                      \
+      "the X server closed the program's connection (the server runs on); the desktop's mode could not be restored "  \
+      "(xrandr sets it)")                                                                                             \
     X(CompositorGone, "the Wayland compositor went away")                                                             \
+    X(XRequestRefused, "the X server refused a request of the program's ({})")                                       \
     /* Opening the output or the dialog window. */                                                                    \
     X(OutputSizeImpossible, "the output needs a size the display can have")                                           \
     X(OutputNeedsSize, "the output needs a size")                                                                     \

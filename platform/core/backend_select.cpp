@@ -94,8 +94,8 @@ void StopPlatform() {
     }
 }
 
-void EndRunOnLostDisplay(BackendFailure failure) {
-    PrintErrorLine(FailureText(failure) + "; the run ends");
+void EndRunOnLostDisplay(BackendFailure failure, std::string_view detail) {
+    PrintErrorLine(FailureText(failure, detail) + "; the run ends");
     timing::Finish();
     std::fflush(stdout);
     // Not exit(): destructors and SDL would reach for the connection that is gone.

@@ -106,7 +106,7 @@ bool Init(std::string* error) {
     }
     // No display is not a settings error: the backend starts without one and HasDisplay says so,
     // so Direct3DCreate9 fails and message boxes fall back to standard error.
-    IgnoreStrayXErrors();
+    HandleXErrors();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         g_video.noDisplayReason = FailureText(BackendFailure::VideoNotStarted, SDL_GetError());
         return true;
@@ -120,9 +120,14 @@ bool Init(std::string* error) {
     }
     // Before anything shows: a second program on one display would switch its mode under the
     // first, and neither could tell which mode to give back.
-    if (std::strcmp(driver, "x11") == 0 && !ClaimXDisplay(error)) {
+    if ((std::strcmp(driver, "x11") == 0 && !ClaimXDisplay(error)) ||
+        (std::strcmp(driver, "wayland") == 0 && !ClaimWaylandDisplay(error))) {
         SDL_Quit();
         return false;
+    }
+    // X events reach us too, so that a window another client destroyed is seen to close.
+    if (std::strcmp(driver, "x11") == 0) {
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     }
     g_video.up = true;
     g_video.noDisplayReason.clear();
@@ -139,6 +144,7 @@ void Shutdown() {
         ResetEvents();
         SDL_Quit();
         ReleaseXDisplay();
+        ReleaseWaylandDisplay();
     }
     g_video = VideoState{};
     g_failures = virtual_display::FailureInjection{};

@@ -2,8 +2,10 @@
 // buttons and wheel, focus changes and closes, each for the window it belongs to. Events
 // that only concern the backend (a minimised output, an exposed dialog, a reset
 // renderer) are handled here and not passed on.
+#include <algorithm>
 #include <csignal>
 #include <ctime>
+#include <vector>
 
 #include "platform/sdl/key_map.h"
 #include "platform/sdl/sdl_internal.h"
@@ -55,6 +57,26 @@ bool TargetOf(std::uint32_t windowId, EventTarget* target) {
 // The window a request to end the program closes: the dialog while it is open, else the output.
 bool FrontTarget(EventTarget* target) {
     return TargetOf(DialogWindowId(), target) || TargetOf(OutputWindowId(), target);
+}
+
+// Owned by TakeDestroyedWindow: the windows whose destruction by another client was given to the
+// core as their close (SDL never reuses a window id).
+std::vector<std::uint32_t> g_closedByOthers;
+
+// A window another client destroyed (xdotool windowclose) closes as its close button would close
+// it, once: the dialog as Exit, the output as Escape, so the run ends on its own path.
+bool TakeDestroyedWindow(InputEvent* event) {
+    for (const EventTarget target : {EventTarget::Dialog, EventTarget::Output}) {
+        const std::uint32_t id = target == EventTarget::Dialog ? DialogWindowId() : OutputWindowId();
+        if (id == 0 || std::find(g_closedByOthers.begin(), g_closedByOthers.end(), id) != g_closedByOthers.end() ||
+            !XWindowDestroyed(XWindowOf(SDL_GetWindowFromID(id)))) {
+            continue;
+        }
+        g_closedByOthers.push_back(id);
+        *event = InputEvent{.kind = EventKind::Close, .target = target};
+        return true;
+    }
+    return false;
 }
 
 bool TakePendingQuit(InputEvent* event) {
@@ -184,6 +206,9 @@ bool Translate(const SDL_Event& sdlEvent, InputEvent* event) {
         OnDialogRendererReset();
         RedrawDialog();
         return false;
+    case SDL_SYSWMEVENT:
+        NoteXEvent(*sdlEvent.syswm.msg);
+        return TakeDestroyedWindow(event);
     case SDL_DISPLAYEVENT:
         if (sdlEvent.display.event == SDL_DISPLAYEVENT_DISCONNECTED) {
             OnOutputLost();
@@ -205,7 +230,7 @@ bool PollEvent(InputEvent* event) {
         *event = g_pending.event;
         return true;
     }
-    if (TakePendingQuit(event)) {
+    if (TakePendingQuit(event) || TakeDestroyedWindow(event)) {
         return true;
     }
     DeliverHangup();
@@ -215,7 +240,8 @@ bool PollEvent(InputEvent* event) {
             return true;
         }
     }
-    return false;
+    // A request SDL made while pumping may have found a window destroyed.
+    return TakeDestroyedWindow(event);
 }
 
 void WaitForEventUntil(std::uint64_t deadlineMicroseconds) {
@@ -233,7 +259,7 @@ void WaitForEventUntil(std::uint64_t deadlineMicroseconds) {
         return;
     }
     while (!g_pending.has) {
-        if (TakePendingQuit(&g_pending.event)) {
+        if (TakePendingQuit(&g_pending.event) || TakeDestroyedWindow(&g_pending.event)) {
             g_pending.has = true;
             break;
         }

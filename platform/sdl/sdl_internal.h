@@ -74,9 +74,25 @@ bool WaylandConnectionLost();
 bool ClaimXDisplay(std::string* error);
 // Gives the claim up (at shutdown).
 void ReleaseXDisplay();
-// Makes Xlib's protocol errors that are no fault of the run harmless; the others end it as before.
-// Called before SDL starts, so that SDL, which puts back whatever handler it found, puts back this.
-void IgnoreStrayXErrors();
+// Takes every X protocol error of the run from Xlib's own handler (which prints six lines and ends
+// the process with exit code 1): errors that are no fault of the run are passed over, a request on
+// one of our windows that another client destroyed marks that window destroyed, and any other ends
+// the run through EndRunOnLostDisplay. Called before SDL starts, so that SDL, which puts back
+// whatever handler it found, puts back this.
+void HandleXErrors();
+// Notes what an X event (SDL's system event) says of our windows: one another client destroyed.
+void NoteXEvent(const SDL_SysWMmsg& message);
+// Whether another client destroyed this X window of ours (seen by its DestroyNotify, or by the
+// server refusing a request on it).
+bool XWindowDestroyed(std::uint32_t window);
+
+// ---- wayland_claim.cpp ----
+
+// Claims the Wayland compositor for this program (a lock beside its socket, held while the process
+// lives). False with *error when another Ostrivan holds it; true when there is nothing to lock.
+bool ClaimWaylandDisplay(std::string* error);
+// Gives the claim up (at shutdown).
+void ReleaseWaylandDisplay();
 
 // ---- sdl_dialog_window.cpp ----
 

@@ -19,6 +19,7 @@
 #include "platform/sdl/retrace_grid.h"
 #include "platform/sdl/sdl_internal.h"
 #include "platform/sdl/wayland_feedback.h"
+#include "platform/sdl/x_mode_restore.h"
 #include "platform/sdl/x_present.h"
 #include "platform/user32.h"
 #include "resources/resource_ids.h"
@@ -106,6 +107,10 @@ bool TakeOverScreen(const SDL_Rect& area, std::string* error) {
         // screen first makes the switch below SDL's own, undone at close on every way out.
         if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0) {
             SDL_SetWindowFullscreen(window, 0);
+        }
+        // Should SDL's connection break while the mode is switched, these are given back.
+        if (const char* driver = SDL_GetCurrentVideoDriver(); driver != nullptr && std::strcmp(driver, "x11") == 0) {
+            RememberXModes();
         }
         if (SDL_SetWindowDisplayMode(window, &closest) != 0 || SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0) {
             *error = FailureText(BackendFailure::ModeSwitchRefused, SDL_GetError());
@@ -500,6 +505,7 @@ void CloseOutput() {
         SDL_DestroyWindow(g_output.window);
     }
     g_output = Output{};
+    ForgetXModes();  // SDL gave the desktop its mode back with the window
     g_grid = StartRetraceGrid(MonotonicNs(), 0);
 }
 

@@ -3,7 +3,8 @@
 # Return starts the test, the clock pattern covers the screen in its exact colours, and Escape, or
 # SIGTERM or SIGHUP, ends the program through its ordinary close path with exit code 0. Focus taken
 # by another window loses the output (the picture stops), and giving it back restores it. Neither
-# the dialog nor the output loads OpenGL (with Mesa's software drawing it costs ~80 MB).
+# the dialog nor the output loads OpenGL (with Mesa's software drawing it costs ~80 MB). Another
+# client destroying the dialog or the output closes it as its close button would.
 # Usage: program.sh PATH_TO_ostrivan
 . "$(dirname "$0")/e2e_common.sh"
 run_inside_xvfb "$@"
@@ -79,4 +80,29 @@ fi
 wait_for_exit "$pid" 20
 status=$?
 [ "$status" -eq 0 ] || { cat "$work/focus.log"; echo "after the focus change: exit status $status"; FAILED=1; }
+
+# 4. Another client destroys the dialog, then the output (xdotool windowclose): each closes as its
+# close button would, with exit code 0, no X error text, and the run's timing log whole with its
+# summary.
+OSTRIVAN_PLATFORM=sdl "$program" >"$work/dialog-closed.out" 2>"$work/dialog-closed.err" &
+pid=$!
+dialog=$(wait_for_window Ostrivan "$DIALOG_W" "$DIALOG_H" "$pid" 30) && xdotool windowclose "$dialog"
+wait_for_exit "$pid" 20
+status=$?
+[ "$status" -eq 0 ] && ! grep -q "X Error\|BadWindow" "$work/dialog-closed.err" ||
+    { echo "dialog destroyed: exit status $status"; cat "$work/dialog-closed.err"; FAILED=1; }
+
+OSTRIVAN_PLATFORM=sdl "$program" --timing-log "$work/closed.csv" >"$work/closed.out" 2>"$work/closed.err" &
+pid=$!
+if wait_for_window Ostrivan "$DIALOG_W" "$DIALOG_H" "$pid" 30 >/dev/null; then
+    xdotool key Return
+    output=$(wait_for_window Ostrivan "$SCREEN_W" "$SCREEN_H" "$pid" 30) &&
+        wait_for_pixel "$work/closed.rgb" 0 0 "0 65 132" 30 && xdotool windowclose "$output"
+fi
+wait_for_exit "$pid" 20
+status=$?
+[ "$status" -eq 0 ] && ! grep -q "X Error\|BadWindow" "$work/closed.err" ||
+    { echo "output destroyed: exit status $status"; cat "$work/closed.err"; FAILED=1; }
+grep -q "^timing: [0-9]* frames\{0,1\} presented" "$work/closed.out" || { echo "output destroyed: no summary"; FAILED=1; }
+[ "$(tail -c 1 "$work/closed.csv" | od -An -c | tr -d ' ')" = '\n' ] || { echo "output destroyed: the log ends mid-line"; FAILED=1; }
 exit "$FAILED"

@@ -2,10 +2,12 @@
 # The program on an X server whose modes really switch (Xorg with the dummy driver): a run at a
 # size other than the desktop's switches the display's mode, and every way out gives the desktop
 # its mode back: Escape, focus away and back (the device lost and reset) then Escape, SIGTERM. A
-# second program on the same display is refused before it touches anything. With two heads side
-# by side the dialog sits on the primary monitor, the span layout covers both heads, and Escape
-# leaves both as they were. Last, the X server is killed under a run: one line, the timing log
-# whole, its summary, exit code 4.
+# second program on the same display is refused before it touches anything. The output's
+# connection killed while the server lives on: the desktop's mode given back, one line, exit code
+# 4; the output destroyed by another client: closed as by Escape. With two heads side by side the
+# dialog sits on the primary monitor, the span layout covers both heads, and Escape leaves both as
+# they were. Last, the X server is killed under a run: one line, the timing log whole, its summary,
+# exit code 4.
 # Usage: xorg_modes.sh PATH_TO_ostrivan
 . "$(dirname "$0")/e2e_common.sh"
 
@@ -168,7 +170,28 @@ if start_run term 800x600; then
 fi
 end_run term 0
 
-# 4. Two heads side by side: the dialog on the primary one, the span layout over both.
+# 4. The output's connection killed (xdotool windowkill, as xkill does), the server living on: the
+# program gives the desktop its mode back over a connection of its own and says so in one line;
+# exit code 4, the timing log whole and its summary.
+if start_run killed 800x600; then
+    wait_for_mode DUMMY0 800x600+0+0 10 || { echo "killed: the mode never switched to 800x600"; FAILED=1; }
+    output=$(wait_for_window Ostrivan 800 600 "$pid" 10) && sleep 1 && xdotool windowkill "$output"
+fi
+end_run killed 4
+grep -qx "ostrivan: the X server closed the program's connection (the server runs on); the desktop's mode is restored; the run ends" \
+    "$work/killed.err" || { echo "killed: not our one line"; cat "$work/killed.err"; FAILED=1; }
+grep -q "^timing: [0-9]* frames\{0,1\} presented" "$work/killed.out" || { echo "killed: no summary"; FAILED=1; }
+[ "$(tail -c 1 "$work/killed.csv" | od -An -c | tr -d ' ')" = '\n' ] || { echo "killed: the log ends mid-line"; FAILED=1; }
+
+# The output destroyed by another client (xdotool windowclose) closes as Escape would: exit 0, the
+# desktop's mode back.
+if start_run closed 800x600; then
+    wait_for_mode DUMMY0 800x600+0+0 10 || { echo "closed: the mode never switched to 800x600"; FAILED=1; }
+    output=$(wait_for_window Ostrivan 800 600 "$pid" 10) && sleep 1 && xdotool windowclose "$output"
+fi
+end_run closed 0
+
+# 5. Two heads side by side: the dialog on the primary one, the span layout over both.
 xrandr --addmode DUMMY1 1024x768 && xrandr --output DUMMY1 --mode 1024x768 --right-of DUMMY0 ||
     { echo "no second head"; FAILED=1; }
 # A full probe, so that programs asking only for the server's current state (SDL does) see the head.
@@ -191,7 +214,7 @@ fi
 end_run span 0
 wait_for_mode DUMMY1 1024x768+1024+0 5 || { echo "span: the second head was left at $(current_mode DUMMY1)"; FAILED=1; }
 
-# 5. The X server killed under a run: our own line, the log whole, the summary, exit code 4.
+# 6. The X server killed under a run: our own line, the log whole, the summary, exit code 4.
 if start_run death 1024x768; then
     sleep 1
     kill "$xorg_pid"
