@@ -51,7 +51,9 @@ std::uint64_t Now() { return CurrentBackend().NowMicroseconds(); }
 void WriteReady(bool all) {
     TimingState& s = State();
     while (!s.pending.empty() && (all || (s.pending.front().returned && s.pending.front().reported))) {
-        s.log->Add(s.pending.front().row);
+        FrameRow& row = s.pending.front().row;
+        row.returned = s.pending.front().returned;
+        s.log->Add(row);
         s.pending.pop_front();
     }
 }

@@ -292,7 +292,7 @@ void TimingLog::Add(const FrameRow& row) {
                              : MissedRefreshes(false, 0, 0, previousUstUs_, shown.ustUs, output_.periodUs);
             // Frames discarded in between have counted their refreshes already.
             missed = missed > discardedSinceShown_ ? missed - discardedSinceShown_ : 0;
-        } else {
+        } else if (row.returned) {
             missed = MissedRefreshes(false, 0, 0, previousReturnUs_, row.returnUs, output_.periodUs);
         }
     }
@@ -304,15 +304,16 @@ void TimingLog::Add(const FrameRow& row) {
                                                                  : std::string(ModeName(shown.mode));
     const std::string msc = shown.known && shown.haveMsc ? std::to_string(shown.msc) : "";
     const std::string ust = shown.known ? std::to_string(shown.ustUs) : "";
+    const std::string returnUs = row.returned ? std::to_string(row.returnUs) : "";
     char line[256];
     const int length = std::snprintf(line, sizeof line,
-                                     "%" PRIu32 ",%" PRIu32 ",%" PRIu64 ",%" PRIu64 ",%" PRIu64 ",%s,%s,%s,%" PRIu64 "\n",
-                                     row.frame, row.timeCodeMs, row.beginUs, row.callUs, row.returnUs, msc.c_str(),
+                                     "%" PRIu32 ",%" PRIu32 ",%" PRIu64 ",%" PRIu64 ",%s,%s,%s,%s,%" PRIu64 "\n",
+                                     row.frame, row.timeCodeMs, row.beginUs, row.callUs, returnUs.c_str(), msc.c_str(),
                                      ust.c_str(), mode.c_str(), missed);
     Write(line, static_cast<std::size_t>(length));
     // Once a second the log reaches its file, so a run can be watched (tail -f) and a killed run
     // keeps most of its log; one system call a second costs nothing a frame.
-    if (file_ != nullptr && row.returnUs - lastFlushUs_ >= kFlushIntervalUs) {
+    if (file_ != nullptr && row.returned && row.returnUs - lastFlushUs_ >= kFlushIntervalUs) {
         lastFlushUs_ = row.returnUs;
         errno = 0;
         if (std::fflush(file_) != 0) {
@@ -323,7 +324,7 @@ void TimingLog::Add(const FrameRow& row) {
     // The gap before this frame: between the refreshes that showed the two where both are known,
     // else between the returns of their Presents. A discarded frame has no gap of its own: the
     // next frame shown measures from the last one shown.
-    if (havePrevious_ && !discarded) {
+    if (havePrevious_ && !discarded && (row.returned || counted || timed)) {
         std::uint64_t gapUs = 0, gapRefreshes = 0;
         if (counted || timed) {
             gapUs = shown.ustUs > previousUstUs_ ? shown.ustUs - previousUstUs_ : 0;
@@ -356,7 +357,7 @@ void TimingLog::Add(const FrameRow& row) {
         ++discardedSinceShown_;
     }
     havePrevious_ = true;
-    previousReturnUs_ = row.returnUs;
+    previousReturnUs_ = row.returned ? row.returnUs : previousReturnUs_;
     if (shown.known) {
         havePreviousShown_ = true;
         previousHasMsc_ = shown.haveMsc;
@@ -431,6 +432,10 @@ std::string TimingLog::SummaryLine() const {
     if (s.periodSteps != 0) {
         std::snprintf(period, sizeof period, "refresh period %.1f us (sd %.1f us, %" PRIu64 " steps)", s.periodMeanUs,
                       s.periodSdUs, s.periodSteps);
+    } else if (haveOutput_ && output_.periodUs > 0) {
+        // No refresh counts to measure it by: the period the log's header gives, said as such.
+        std::snprintf(period, sizeof period, "refresh period %.1f us (not measured: no refresh counts reported)",
+                      output_.periodUs);
     } else {
         std::snprintf(period, sizeof period, "refresh period unknown (no refresh counts reported)");
     }

@@ -47,6 +47,9 @@ struct FrameRow {
     std::uint64_t beginUs = 0;     // the clock when the frame began (the read its time code comes from)
     std::uint64_t callUs = 0;      // the clock when Present was called
     std::uint64_t returnUs = 0;    // the clock when Present returned
+    // False for a Present that never returned (the display went away during it): its return
+    // time is not known, and the log leaves it empty rather than write a time that never was.
+    bool returned = true;
     Shown shown;
 };
 

@@ -430,7 +430,10 @@ timing::OutputInfo DescribePath(unsigned reportedHz) {
                      "or a timer of its own and stamps them with its own clock";
     } else if (g_output.xPresent) {
         info.path = "present";
-        info.times = "the X server's Present: where the server drives the display, the kernel's vblank time";
+        // Only the server knows where its refresh comes from, and Present does not say: on a display
+        // it drives, the display's vblank; on a server without one (Xvfb), a timer of its own.
+        info.times = "the X server's Present: refresh counts and times as the server reports them, from a "
+                     "display's vblank where it drives one, from a timer of its own where it has none (Xvfb)";
     } else if (g_output.waitsForRetrace) {
         info.path = "renderer vsync";
         info.times = "the program's own clock: SDL's renderer does not say when a frame was shown";

@@ -82,6 +82,8 @@ check_summary() {
 # 1. The Present path, 300 frames after the first 30.
 run_logged present 340 || fail present "exit status $?"
 grep -q "^# path: present (the X server's Present" "$work/present.csv" || fail present "not presented through X Present"
+# Xvfb simulates its refresh: the label says what the server reports, never a kernel's vblank.
+grep "^# path: " "$work/present.csv" | grep -q "kernel" && fail present "the label names a kernel's vblank on Xvfb"
 grep -q "^ostrivan: presenting through X Present" "$work/present.err" || fail present "the path is not named on standard error"
 period=$(sed -n 's/^# refresh period: \([0-9.]*\) us (measured over 50 refreshes)$/\1/p' "$work/present.csv")
 between "$period" 16333 17000 || fail present "measured refresh period '$period' us is not 16667 within 2 %"

@@ -9,7 +9,8 @@
 #     the screen shows the frames' exact colours.
 #  2. Two commits in one refresh, many times over (wayland_discard_check): the earlier of each pair
 #     is discarded, and the log counts each discarded frame as one missed refresh.
-#  3. The compositor ends under a run: exit code 4 (the display went away), the log and summary kept.
+#  3. The compositor ends under a run: exit code 4 (the display went away), the log and summary kept,
+#     no return time written as 0. Meanwhile a second program on the same compositor is refused.
 # Pacing is checked by what it means (no two frames shown at one time, no commit overtaking the
 # one before), never by a rate: the machine may be loaded.
 # Usage: wayland_feedback.sh PATH_TO_ostrivan PATH_TO_wayland_discard_check
@@ -81,6 +82,8 @@ grep -q "^timing: $(field "$report" frames) frames\{0,1\} presented, $(field "$r
     fail run "the summary line does not match the log ($report)"
 grep -q "; path: wayland-feedback (the compositor's presentation feedback" "$work/run.out" ||
     fail run "the summary does not repeat the label"
+# The compositor gave its refresh period: the summary does not call it unknown.
+grep -q "refresh period unknown" "$work/run.out" && fail run "the summary calls the compositor's refresh period unknown"
 
 # 2. Committed twice in one refresh: discarded frames, each counted as missed.
 env OSTRIVAN_PLATFORM=sdl OSTRIVAN_TIMING_LOG="$work/discard.csv" timeout 120 "$discard_check" \
@@ -100,10 +103,19 @@ env OSTRIVAN_PLATFORM=sdl OSTRIVAN_TIMING_LOG="$work/gone.csv" "$program" >"$wor
 pid=$!
 press_start "$work/gone.err" "$pid" 120
 wait_for_rows "$work/gone.csv" 30 "$pid" 60
+# A second program on the same compositor, natively on Wayland (no DISPLAY), is refused before it
+# shows anything.
+env -u DISPLAY OSTRIVAN_PLATFORM=sdl timeout 20 "$program" >"$work/second.out" 2>"$work/second.err"
+status=$?
+[ "$status" = 2 ] && [ "$(wc -l <"$work/second.err")" -eq 1 ] &&
+    grep -q "^ostrivan: another Ostrivan already runs on the Wayland display 'ostrivan-wayland'" "$work/second.err" ||
+    fail second "exit status $status, not refused"
 stop_weston
 wait_for_exit "$pid" 20
 status=$?
 [ "$status" = 4 ] || fail gone "exit status $status, not 4"
 grep -qx "ostrivan: the Wayland compositor went away; the run ends" "$work/gone.err" || fail gone "the reason is not named"
 grep -q "^timing: [0-9]* frames\{0,1\} presented" "$work/gone.out" || fail gone "no summary"
+# A Present cut short by the compositor's end has no return time: empty, never 0.
+awk -F, '/^[0-9]/ && $5 == "0" { exit 1 }' "$work/gone.csv" || fail gone "a frame's present_return_us is 0"
 exit "$FAILED"

@@ -111,7 +111,29 @@ TEST(TimingLog, WithoutRefreshCountsTheColumnsStayEmptyAndMissedComesFromReturnT
     EXPECT_EQ(log.Totals().missed, 2u);
     EXPECT_EQ(log.Totals().worstGapFrame, 1u);
     EXPECT_EQ(log.Totals().worstGapRefreshes, 3u);
-    EXPECT_NE(log.SummaryLine().find("refresh period unknown"), std::string::npos) << log.SummaryLine();
+    // The period the header gives stands in the summary too, said not to be measured.
+    EXPECT_NE(log.SummaryLine().find("refresh period 16666.7 us (not measured: no refresh counts reported)"),
+              std::string::npos)
+        << log.SummaryLine();
+}
+
+// A Present that never returned (the display went away during it) has no return time: the column
+// is left empty, as any value not known is, and the frame adds no gap and no missed refresh.
+TEST(TimingLog, APresentThatNeverReturnedLeavesItsReturnTimeEmpty) {
+    for (const bool shown : {false, true}) {
+        TimingLog log;
+        std::vector<FrameRow> rows = ShownAt({1, 2, 3});
+        rows[2].returned = false;
+        rows[2].returnUs = 0;
+        if (!shown) {
+            rows[2].shown = Shown{};
+        }
+        const std::vector<std::string> lines = Lines(Written(log, rows));
+        ASSERT_EQ(lines.size(), 7u);
+        EXPECT_EQ(lines[6], shown ? "2,32,51001,51501,,3,55001,flip,0" : "2,32,51001,51501,,,,,0") << shown;
+        EXPECT_EQ(log.Totals().missed, 0u);
+        EXPECT_EQ(log.Totals().worstGapUs, 16667u);
+    }
 }
 
 // A compositor's feedback: the flags name the mode; a discarded frame (never shown) counts one
@@ -187,9 +209,10 @@ TEST(TimingLog, ARunWithoutFramesHasItsHeaderOnlyWhenItsOutputOpened) {
                                    "# refresh period: 16666.700 us (measured over 50 refreshes)\n" +
                                    std::string(kCsvHeader) + "\n";
         EXPECT_EQ(std::string(text, length), opened ? header : "");
-        EXPECT_EQ(log.SummaryLine(), std::string("timing: 0 frames presented, 0 refreshes missed, refresh period "
-                                                 "unknown (no refresh counts reported), no gap between frames; path: ") +
-                                         (opened ? "present (the server's)" : "none"));
+        EXPECT_EQ(log.SummaryLine(), std::string("timing: 0 frames presented, 0 refreshes missed, refresh period ") +
+                                         (opened ? "16666.7 us (not measured: no refresh counts reported)"
+                                                 : "unknown (no refresh counts reported)") +
+                                         ", no gap between frames; path: " + (opened ? "present (the server's)" : "none"));
     }
 }
 
