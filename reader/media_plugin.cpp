@@ -30,8 +30,8 @@ std::string ProgramFolder() {
 }
 
 // Beside the program (the build folder), where it is installed relative to the program (a moved
-// installation), where it was installed, and where this build made it (the tests and benchmarks,
-// which run from folders of their own).
+// installation), where it was installed, and, in a build with tests or benchmarks, where this
+// build made it (those programs run from folders of their own).
 std::vector<std::string> Candidates(const std::string& name) {
     const std::string folder = ProgramFolder();
     std::vector<std::string> paths;
@@ -40,7 +40,9 @@ std::vector<std::string> Candidates(const std::string& name) {
         paths.push_back(folder + OSTRIVAN_MEDIA_PLUGIN_FROM_BINDIR + "/" + name);
     }
     paths.push_back(std::string(OSTRIVAN_MEDIA_PLUGIN_INSTALLED_DIR) + "/" + name);
+#ifdef OSTRIVAN_MEDIA_PLUGIN_BUILT_DIR
     paths.push_back(std::string(OSTRIVAN_MEDIA_PLUGIN_BUILT_DIR) + "/" + name);
+#endif
     return paths;
 }
 

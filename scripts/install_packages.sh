@@ -32,6 +32,9 @@ packages=(
   time procps
   # benchmark peer
   libcairo2-dev
+  # the Debian package (scripts/make_deb.sh): its build, Debian's checks of it, and man to read
+  # its manual pages once installed
+  debhelper dpkg-dev lintian man-db
 )
 
 if [ "$(id -u)" -eq 0 ]; then

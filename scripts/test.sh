@@ -20,6 +20,8 @@ ctest --test-dir build-test --output-on-failure -j "$jobs"
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DOSTRIVAN_WERROR=ON -DOSTRIVAN_TESTS=OFF \
   -DOSTRIVAN_BENCHMARKS=OFF
 cmake --build build-release -j "$jobs" --target ostrivan ostrivan-read
+# The Debian package: built, checked by lintian, installed, run and purged.
+tests/package/package_check.sh
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DOSTRIVAN_WERROR=ON -DOSTRIVAN_SANITIZE=ON \
   -DOSTRIVAN_BENCHMARKS=OFF
