@@ -63,9 +63,9 @@ fi
 # and nothing the programs need is missing.
 triplet=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 dpkg-deb --fsys-tarfile "$deb" | tar -t | sed 's|^\./|/|; s|/$||' | grep -v '^$' >"$work/contents"
-grep -vxE "/usr(/bin|/lib|/lib/$triplet|/lib/$triplet/ostrivan|/share|/share/applications|/share/icons(/hicolor(/[0-9]+x[0-9]+(/apps)?)?)?|/share/man|/share/man/man1|/share/doc|/share/doc/ostrivan(/docs(/pictures)?)?)?" \
+grep -vxE "/usr(/bin|/lib|/lib/$triplet|/lib/$triplet/ostrivan|/share|/share/applications|/share/icons(/hicolor(/[0-9]+x[0-9]+(/apps)?)?)?|/share/man|/share/man/man1|/share/doc|/share/doc/ostrivan(/docs(/pictures)?)?|/share/lintian|/share/lintian/overrides)?" \
   "$work/contents" |
-  grep -vxE "/usr/bin/ostrivan(-read)?|/usr/lib/$triplet/ostrivan/ostrivan-read-(media|images)\.so|/usr/share/applications/ostrivan\.desktop|/usr/share/icons/hicolor/[0-9]+x[0-9]+/apps/ostrivan\.png|/usr/share/man/man1/ostrivan(-read)?\.1\.gz|/usr/share/doc/ostrivan/(README\.md|copyright|changelog\.gz|docs/TIMING\.md|docs/pictures/[a-z0-9-]+\.(png|jpg))" \
+  grep -vxE "/usr/bin/ostrivan(-read)?|/usr/lib/$triplet/ostrivan/ostrivan-read-(media|images)\.so|/usr/share/applications/ostrivan\.desktop|/usr/share/icons/hicolor/[0-9]+x[0-9]+/apps/ostrivan\.png|/usr/share/man/man1/ostrivan(-read)?\.1\.gz|/usr/share/doc/ostrivan/(README\.md|copyright|changelog\.gz|docs/TIMING\.md|docs/pictures/[a-z0-9-]+\.(png|jpg))|/usr/share/lintian/overrides/ostrivan" \
   >"$work/unexpected"
 [ -s "$work/unexpected" ] && fail "files a user would not expect in the package: $(tr '\n' ' ' <"$work/unexpected")"
 for file in /usr/bin/ostrivan /usr/bin/ostrivan-read /usr/lib/$triplet/ostrivan/ostrivan-read-media.so \
@@ -103,9 +103,10 @@ answer=$(/usr/bin/ostrivan-read --version 2>&1)
 [ "$answer" = "ostrivan-read $version" ] || fail "ostrivan-read --version said: $answer"
 
 # A short headless run from a folder of no importance, as a user would start it.
-frames=12
+# Frame 80 is past the first second, so its rate is measured and no warning shows.
+frames=90
 if ! (cd "$work" && OSTRIVAN_PLATFORM=virtual OSTRIVAN_VIRTUAL_FRAMES=$frames OSTRIVAN_CAPTURE="$work/shots" \
-  OSTRIVAN_CAPTURE_FRAMES=10 ostrivan --timing-log "$work/timing.log" >"$work/run.out" 2>"$work/run.err"); then
+  OSTRIVAN_CAPTURE_FRAMES=80 ostrivan --timing-log "$work/timing.log" >"$work/run.out" 2>"$work/run.err"); then
   fail "the installed ostrivan's headless run failed: $(cat "$work/run.err")"
 fi
 grep -q '^# path: virtual' "$work/timing.log" || fail "the timing log has no path line: $(head -3 "$work/timing.log")"
@@ -114,13 +115,13 @@ logged=$(grep -c '^[0-9]' "$work/timing.log")
 [ -s "$work/shots/dialog.png" ] || fail "the headless run captured no dialog"
 
 # The captured frame, read as a photo, and as a video through the installed video decoder.
-shot=$work/shots/frame-000010.png
+shot=$work/shots/frame-000080.png
 reading=$(ostrivan-read "$shot" 2>&1)
-[[ "$reading" == "$shot: centre clock 00010 00:00:00.167 60.0fps" ]] || fail "ostrivan-read read the frame as: $reading"
+[[ "$reading" == "$shot: centre clock 00080 00:00:01.333 60.0fps" ]] || fail "ostrivan-read read the frame as: $reading"
 ffmpeg -loglevel error -loop 1 -t 0.1 -i "$shot" -c:v libx264 -pix_fmt yuv420p "$work/clip.mp4" ||
   fail "ffmpeg could not make a video of the frame"
 reading=$(ostrivan-read "$work/clip.mp4" 2>&1)
-[[ "$reading" == *"clip.mp4#0: centre clock 00010 00:00:00.167 60.0fps"* ]] ||
+[[ "$reading" == *"clip.mp4#0: centre clock 00080 00:00:01.333 60.0fps"* ]] ||
   fail "ostrivan-read read the video as: $reading"
 
 # The desktop entry and the manual pages as installed.
