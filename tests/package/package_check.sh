@@ -87,13 +87,13 @@ while IFS= read -r path; do
   [ -e "$path" ] && echo "$path"
 done <"$work/contents" >"$work/present_before"
 
+# Counted as installed from the moment apt starts: a failure or a signal halfway leaves it to purge.
+installed=1
 if ! "${sudo[@]}" apt-get install -y -qq --no-install-recommends "./$deb" >"$work/install.log" 2>&1; then
-  installed=1
   cat "$work/install.log"
   echo "package_check: FAIL: apt-get could not install $deb"
   exit 1
 fi
-installed=1
 dpkg -L ostrivan | grep -v '^/\.$' >"$work/files"
 
 # The installed programs.
