@@ -16,8 +16,6 @@ namespace {
 constexpr std::uint32_t kRateWindowMs = 500;
 constexpr std::uint32_t kWarningFrames = 30;
 constexpr double kLongFramePeriods = 1.8;
-constexpr double kLowestFps = 40.0;
-constexpr double kHighestFps = 130.0;
 
 }  // namespace
 
@@ -51,7 +49,7 @@ void UpdateFrameStatistics(std::uint32_t now) {
     }
 
     // Equality with either bound is still in range.
-    if (s.Fps > kHighestFps || s.Fps < kLowestFps) {
+    if (s.Fps > s.HighestFps || s.Fps < s.LowestFps) {
         s.WarningCountdown = kWarningFrames;
     }
 

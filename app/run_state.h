@@ -47,6 +47,10 @@ struct RunState {
     std::uint32_t LastFrameMs;       // timeGetTime at the start of the previous frame
     float Fps;                       // 0.0 until the first window closes, then above 0
     std::uint32_t WarningCountdown;  // frames still showing "Warning", 0..30
+    // The measured rates the warning accepts: 40 to 130 unless the command line set another
+    // range for the output's refresh (start-up reads it once the output is open).
+    double LowestFps = 40.0;
+    double HighestFps = 130.0;
 
     // Activity: the WM_ACTIVATEAPP wParam as received
     std::uint32_t Active;

@@ -5,7 +5,9 @@
 #include "app/frame_driver.h"
 #include "app/run_state.h"
 #include "patterns/frame_log.h"
+#include "platform/cli/run_options.h"
 #include "resources/resource_ids.h"
+#include "setup/graphics_handles.h"
 #include "setup/output_window.h"
 #include "setup/prepare_process.h"
 #include "setup/settings_dialog.h"
@@ -48,6 +50,10 @@ StartUpResult StartUp(HINSTANCE instance) {
     g_RunState.TickIndex = 0;
     g_RunState.Fps = 0.0f;
     g_RunState.WarningCountdown = 0;
+    // The rates the warning accepts may follow the refresh the output runs at.
+    D3DDISPLAYMODE mode{};
+    const UINT refresh = SUCCEEDED(g_Graphics.device->GetDisplayMode(0, &mode)) ? mode.RefreshRate : 0;
+    GetWarningRateRange(refresh, &g_RunState.LowestFps, &g_RunState.HighestFps);
     // Activation messages seen while the window was being created do not count: the run starts active.
     g_RunState.Active = 1;
 

@@ -165,6 +165,9 @@ struct IDirect3DDevice9 {
     // Reset may run.
     virtual HRESULT TestCooperativeLevel() = 0;
     virtual HRESULT Reset(D3DPRESENT_PARAMETERS* params) = 0;
+    // The mode the output runs at (size, refresh rate, format); D3DERR_INVALIDCALL for a swap
+    // chain other than 0 or a null mode.
+    virtual HRESULT GetDisplayMode(UINT swapChain, D3DDISPLAYMODE* mode) = 0;
     // Hands the back buffer to the display and waits for the next retrace; D3DERR_DEVICELOST while
     // the device is lost.
     virtual HRESULT Present(const RECT* sourceRect, const RECT* destRect, HWND destWindow,

@@ -18,6 +18,15 @@ bool BlankValue(std::string_view value) { return value.find_first_not_of(" \t\n\
 
 std::string Unknown(std::string_view word) { return "unknown option " + QuotedValue(word); }
 
+std::string ValueName(const ArgumentRules& rules, std::string_view option) {
+    for (const auto& [name, value] : rules.valueNames) {
+        if (name == option) {
+            return value;
+        }
+    }
+    return "a file name";
+}
+
 }  // namespace
 
 std::string FirstArgumentProblem(int argc, const char* const* argv, const ArgumentRules& rules) {
@@ -68,10 +77,10 @@ std::string FirstArgumentProblem(int argc, const char* const* argv, const Argume
             // output); a file named like an option is written --name=-x or ./-x.
             value = argv[++i];
         } else {
-            return std::string(name) + " needs a file name";
+            return std::string(name) + " needs " + ValueName(rules, name);
         }
         if (BlankValue(value)) {
-            return std::string(name) + " needs a file name";
+            return std::string(name) + " needs " + ValueName(rules, name);
         }
     }
     return {};

@@ -6,14 +6,19 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
 
 struct ArgumentRules {
     std::vector<std::string> flags;       // options without a value: "--help", "--csv", "-h"
-    std::vector<std::string> valued;      // options with a file name: "--timing-log", "--plot"
+    std::vector<std::string> valued;      // options with a value, a file name unless valueNames
+                                          // says otherwise: "--timing-log", "--plot"
     bool positionals = false;             // whether words that are not options are wanted (FILE...)
+    // What the value of a valued option is, where it is not a file name, for "--refresh needs a
+    // rate in Hz".
+    std::vector<std::pair<std::string, std::string>> valueNames;
 };
 
 // The first word that breaks the rules, as the refusal's text without the program's name

@@ -25,7 +25,8 @@ constexpr char kDescription[] =
     "Ostrivan: a full-screen display-latency test tool. Every frame shows a running time code in\n"
     "milliseconds, a five-digit frame counter and the measured frame rate. Photograph two displays\n"
     "at once (1/1000 s or faster): the difference between their time codes is the lag between them.\n"
-    "A settings dialog opens first: pick a resolution and a layout, then press Start.";
+    "A settings dialog opens first: pick a resolution and a layout, then press Start.\n"
+    "The output takes the chosen size's default refresh unless --refresh picks another.";
 
 constexpr char kFooterStart[] =
     "Keys and mouse on the output:\n"
@@ -73,7 +74,10 @@ std::string ReadmeLocation() {
 // The options, for the checks every word goes through before CLI11 reads the line. A new option
 // is added here and to the CLI11 app below.
 const ArgumentRules& Rules() {
-    static const ArgumentRules rules{{"-h", "--help", "--version"}, {"--timing-log"}, false};
+    static const ArgumentRules rules{{"-h", "--help", "--version"},
+                                     {"--timing-log", "--refresh", "--warning-rates"},
+                                     false,
+                                     {{"--refresh", "a rate in Hz"}, {"--warning-rates", "MIN-MAX or auto"}}};
     return rules;
 }
 
@@ -111,6 +115,14 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
     app.add_option("--timing-log", result.timingLog,
                    "write a timing log of every presented frame to FILE (- for standard output)")
         ->type_name("FILE");
+    std::string refresh, warningRates;
+    CLI::Option* refreshOption =
+        app.add_option("--refresh", refresh, "run the output at this refresh rate (the nearest mode within 0.5 Hz)")
+            ->type_name("HZ");
+    CLI::Option* ratesOption =
+        app.add_option("--warning-rates", warningRates,
+                       "frame rates the Warning accepts (40-130); auto: 40-130 x refresh / 60")
+            ->type_name("MIN-MAX|auto");
     app.footer(std::string(kFooterStart) + "More: " + ReadmeLocation());
     std::string failure = FirstArgumentProblem(argc, argv, Rules());
     if (failure.empty()) {
@@ -119,6 +131,23 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
         } catch (const CLI::ParseError& error) {
             // The words were checked above; whatever CLI11 still refuses is said in one line.
             failure = error.what();
+        }
+    }
+    // The values are checked here, in the program's own words, once the line has parsed.
+    std::string reason;
+    if (failure.empty() && refreshOption->count() > 0) {
+        if (refresh.empty()) {
+            failure = "--refresh needs a rate in Hz";
+        } else if (!ParseRefreshRate(refresh, &result.runOptions.refreshHz, &reason)) {
+            failure = "--refresh " + QuotedValue(refresh) + ": " + reason;
+        }
+        result.runOptions.refreshText = refresh;
+    }
+    if (failure.empty() && ratesOption->count() > 0) {
+        if (warningRates.empty()) {
+            failure = "--warning-rates needs MIN-MAX or auto";
+        } else if (!ParseWarningRates(warningRates, &result.runOptions, &reason)) {
+            failure = "--warning-rates " + QuotedValue(warningRates) + ": " + reason;
         }
     }
     if (!failure.empty()) {
@@ -145,6 +174,7 @@ void ApplyCommandLine(int argc, char** argv) {
         }
         std::exit(*commandLine.exitCode);
     }
+    SetRunOptions(commandLine.runOptions);
     if (!commandLine.timingLog.empty()) {
         // The platform reads only the variable, so the option and the variable are one setting.
         setenv("OSTRIVAN_TIMING_LOG", commandLine.timingLog.c_str(), 1);

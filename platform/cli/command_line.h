@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/cli/run_options.h"
+
 namespace platform {
 
 struct CommandLine {
@@ -16,6 +18,8 @@ struct CommandLine {
     std::optional<int> exitCode;
     // The file --timing-log names; empty when it was not given.
     std::string timingLog;
+    // --refresh and --warning-rates; the defaults when they were not given.
+    RunOptions runOptions;
 };
 
 // Parses argv (argv[0] is the program's name). Help and version go to out, errors to err.
@@ -27,7 +31,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
 std::string VersionLine();
 
 // Parses the process's command line and acts on it: exits when it asks for that, and otherwise
-// sets OSTRIVAN_TIMING_LOG when --timing-log was given.
+// sets OSTRIVAN_TIMING_LOG when --timing-log was given and the run's options.
 void ApplyCommandLine(int argc, char** argv);
 
 }  // namespace platform

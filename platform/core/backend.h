@@ -77,6 +77,9 @@ struct Backend {
     std::vector<DisplayMode> (*ListModes)();
     // The desktop's current mode; false when it cannot be read.
     bool (*GetDesktopMode)(DisplayMode* mode);
+    // Whether OpenOutput can put the display in a mode of the program's choice (false where the
+    // display server keeps the mode to itself, as a Wayland compositor does).
+    bool (*ChoosesDisplayMode)();
 
     // Takes over the screen at the mode's size; false with *error set when it cannot (the
     // texts of BackendFailure).
@@ -130,10 +133,10 @@ struct Backend {
 // X(call) for every call of a Backend, in their order: a backend fills its record from functions
 // of these names (OSTRIVAN_BACKEND_CALL), so none can be left out.
 #define OSTRIVAN_BACKEND_CALLS(X)                                                                                      \
-    X(Init) X(Shutdown) X(NowMicroseconds) X(HasDisplay) X(ListModes) X(GetDesktopMode) X(OpenOutput) X(CloseOutput)  \
-    X(PresentOutput) X(QueryOutput) X(ReopenOutput) X(OpenDialogWindow) X(ShowDialogPicture) X(CloseDialogWindow)     \
-    X(PollEvent) X(WaitForEvent) X(WaitForEventUntil) X(ShowMessageBox) X(SetCursorVisible)                           \
-    X(SetScreensaverInhibited) X(SetTextInputEnabled) X(ShouldFail) X(RunFailureExitCode)
+    X(Init) X(Shutdown) X(NowMicroseconds) X(HasDisplay) X(ListModes) X(GetDesktopMode) X(ChoosesDisplayMode)          \
+    X(OpenOutput) X(CloseOutput) X(PresentOutput) X(QueryOutput) X(ReopenOutput) X(OpenDialogWindow)                   \
+    X(ShowDialogPicture) X(CloseDialogWindow) X(PollEvent) X(WaitForEvent) X(WaitForEventUntil) X(ShowMessageBox)      \
+    X(SetCursorVisible) X(SetScreensaverInhibited) X(SetTextInputEnabled) X(ShouldFail) X(RunFailureExitCode)
 #define OSTRIVAN_BACKEND_CALL(call) .call = call,
 
 // The backend chosen by OSTRIVAN_PLATFORM ("sdl", the default, or "virtual"). The first call
@@ -148,6 +151,10 @@ bool DebugOutputRequested();
 // detail in its place), the timing log written to its end and its summary, and exit code
 // kExitDisplayLost. Nothing of the display is touched any more.
 [[noreturn]] void EndRunOnLostDisplay(BackendFailure failure, std::string_view detail = {});
+
+// Refuses the run before its output opens, as a bad option is refused: one line on standard
+// error, the backend shut down, exit code kExitBadSettings.
+[[noreturn]] void StopRunRefused(const std::string& line);
 
 // Chooses and initialises the backend now (called first thing by main), so bad settings stop the
 // program before anything else runs.

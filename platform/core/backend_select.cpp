@@ -94,6 +94,16 @@ void StopPlatform() {
     }
 }
 
+void StopRunRefused(const std::string& line) {
+    PrintErrorLine(line);
+    if (g_backend != nullptr) {
+        g_backend->Shutdown();
+        g_backend = nullptr;
+    }
+    std::fflush(stdout);
+    std::exit(kExitBadSettings);
+}
+
 void EndRunOnLostDisplay(BackendFailure failure, std::string_view detail) {
     PrintErrorLine(FailureText(failure, detail) + "; the run ends");
     timing::Finish();

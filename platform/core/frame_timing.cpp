@@ -37,6 +37,7 @@ struct TimingState {
     bool started = false;
     std::uint32_t startMs = 0;
     std::uint64_t presents = 0;  // Presents begun so far; the next one's number
+    std::string modeChoice;      // how the refresh was chosen; empty: the mode's default
     std::deque<PendingFrame> pending;
 };
 
@@ -103,8 +104,11 @@ void NoteClockRead(std::uint32_t ms, std::uint64_t us) {
     s.haveRead = true;
 }
 
+void NoteModeChoice(const std::string& note) { State().modeChoice = note; }
+
 void NoteOutput(const OutputInfo& output) {
     if (State().enabled) {
+        State().log->SetModeChoice(State().modeChoice);
         State().log->SetOutput(output);
     }
 }

@@ -22,6 +22,9 @@ bool Finish();
 // The clock: the tool read timeGetTime, which gave `ms`, at `us` on the backend's clock.
 void NoteClockRead(std::uint32_t ms, std::uint64_t us);
 
+// The device: how the output's refresh was chosen, when the command line had a say in it (e.g.
+// "chosen by --refresh 240"); the log's mode line and the summary repeat it.
+void NoteModeChoice(const std::string& note);
 // The backend: the output it presents to and how (the first call after start counts).
 void NoteOutput(const OutputInfo& output);
 // The backend: where the times come from and the refresh period, as the display server said with

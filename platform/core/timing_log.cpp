@@ -262,8 +262,10 @@ void TimingLog::WriteHeader() {
     int length = 0;
     if (haveOutput_) {
         length = std::snprintf(line, sizeof line,
-                               "# mode: %ux%u %u Hz%s\n# path: %s\n# refresh period: %.3f us (%s)\n", output_.width,
-                               output_.height, output_.refreshHz, rate, label.c_str(), output_.periodUs,
+                               "# mode: %ux%u %u Hz%s%s%s%s\n# path: %s\n# refresh period: %.3f us (%s)\n",
+                               output_.width, output_.height, output_.refreshHz, rate,
+                               modeChoice_.empty() ? "" : " (", modeChoice_.c_str(),
+                               modeChoice_.empty() ? "" : ")", label.c_str(), output_.periodUs,
                                output_.periodSource.c_str());
     } else {
         length = std::snprintf(line, sizeof line, "# mode: none\n# path: none\n# refresh period: unknown\n");
@@ -344,6 +346,17 @@ void TimingLog::Add(const FrameRow& row) {
             gapUs = row.returnUs > previousReturnUs_ ? row.returnUs - previousReturnUs_ : 0;
             gapRefreshes = RefreshesIn(gapUs, output_.periodUs);
         }
+        // Whether the frame came a whole number of refreshes after the one before: the display's
+        // own times say, where it gave them.
+        if ((counted || timed) && output_.periodUs > 0 && gapUs > 0) {
+            const double refreshes = counted ? static_cast<double>(gapRefreshes)
+                                             : std::round(static_cast<double>(gapUs) / output_.periodUs);
+            const double off = std::fabs(static_cast<double>(gapUs) - refreshes * output_.periodUs);
+            ++totals_.gridSteps;
+            if (off > output_.periodUs / 4) {
+                ++totals_.offGridSteps;
+            }
+        }
         if (gapUs > totals_.worstGapUs) {
             totals_.worstGapUs = gapUs;
             totals_.worstGapFrame = row.frame;
@@ -416,6 +429,10 @@ bool TimingLog::Close() {
     return !failed_;
 }
 
+bool RefreshNotFixed(const Summary& summary) {
+    return summary.offGridSteps >= 8 && summary.offGridSteps * 10 >= summary.gridSteps;
+}
+
 Summary TimingLog::Totals() const {
     Summary summary = totals_;
     if (totals_.periodSteps != 0) {
@@ -453,8 +470,19 @@ std::string TimingLog::SummaryLine() const {
     }
     std::snprintf(line, sizeof line, "timing: %" PRIu64 " frame%s presented, %" PRIu64 " refresh%s missed%s, %s, %s",
                   s.frames, s.frames == 1 ? "" : "s", s.missed, s.missed == 1 ? "" : "es", discarded, period, gap);
+    std::string summary = line;
+    if (RefreshNotFixed(s)) {
+        summary += "; the refresh was not fixed (" + std::to_string(s.offGridSteps) + " of " +
+                   std::to_string(s.gridSteps) +
+                   " steps between frames shown were no whole number of refresh periods: variable refresh?), so the "
+                   "time codes do not step by whole periods";
+    }
+    if (haveOutput_ && !modeChoice_.empty()) {
+        summary += "; mode " + std::to_string(output_.width) + "x" + std::to_string(output_.height) + " " +
+                   std::to_string(output_.refreshHz) + " Hz (" + modeChoice_ + ")";
+    }
     // The numbers above mean what the path's times mean: an estimate stays an estimate here too.
-    return std::string(line) + "; path: " + (haveOutput_ ? PathLabel(output_) : "none");
+    return summary + "; path: " + (haveOutput_ ? PathLabel(output_) : "none");
 }
 
 }  // namespace platform::timing

@@ -82,7 +82,17 @@ struct Summary {
     std::uint64_t worstGapUs = 0;     // the longest time between two frames shown one after the other
     std::uint32_t worstGapFrame = 0;  // the frame shown after that gap
     std::uint64_t worstGapRefreshes = 0;
+    // Steps between frames shown one after the other whose display times were compared with the
+    // refresh period, and how many of them were no whole number of periods (off by more than a
+    // quarter period): a refresh that is not fixed (variable refresh) shows as many such steps.
+    std::uint64_t gridSteps = 0;
+    std::uint64_t offGridSteps = 0;
 };
+
+// Whether the steps between frames shown say the refresh was not fixed: at least 8 of them, and
+// a tenth or more, off the grid of whole refresh periods. A fixed refresh puts every frame on a
+// refresh, so only jitter of the display's clock, far below a quarter period, moves a step off.
+bool RefreshNotFixed(const Summary& summary);
 
 // The CSV header line (without its line end); fixed, outside checks read it.
 extern const char* const kCsvHeader;
@@ -106,6 +116,10 @@ public:
     // The output the frames go to (the first call counts); creates the log's file. The `#` lines
     // are written with the first frame (or at Close).
     void SetOutput(const OutputInfo& output);
+    // How the output's refresh was chosen when the command line had a say ("chosen by --refresh
+    // 240"): written after the `# mode:` line's rate, and the summary then names the mode too.
+    // Takes effect while the `#` lines are not written yet.
+    void SetModeChoice(const std::string& note) { modeChoice_ = note; }
     // Says more exactly where the times come from and the refresh period (what the display
     // server reported with the first frame), as long as the `#` lines are not written yet; false
     // once they are. A periodUs of 0 keeps the period.
@@ -146,6 +160,7 @@ private:
     std::uint64_t lastFlushUs_ = 0;
     OutputInfo output_;
     bool haveOutput_ = false;
+    std::string modeChoice_;
 
     // The previous frame, for the missed refreshes and the gaps.
     bool havePrevious_ = false;

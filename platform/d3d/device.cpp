@@ -111,6 +111,14 @@ HRESULT SoftwareDevice::Present(const RECT* sourceRect, const RECT* destRect, HW
     return D3D_OK;
 }
 
+HRESULT SoftwareDevice::GetDisplayMode(UINT swapChain, D3DDISPLAYMODE* mode) {
+    if (swapChain != 0 || mode == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    *mode = D3DDISPLAYMODE{mode_.width, mode_.height, mode_.refreshHz, D3DFMT_R5G6B5};
+    return D3D_OK;
+}
+
 HRESULT SoftwareDevice::TestCooperativeLevel() {
     const OutputStatus status = outputOpen_ ? CurrentBackend().QueryOutput() : OutputStatus::Restorable;
     if (!lost_) {
@@ -142,7 +150,8 @@ HRESULT SoftwareDevice::Reset(D3DPRESENT_PARAMETERS* params) {
     const bool haveDesktop = SoftwareDirect3D::DesktopMode(&desktop);
     DisplayMode mode{};
     const HRESULT checked =
-        CheckFullScreenParameters(params, focusWindow_, direct3d_->Modes(), haveDesktop ? &desktop : nullptr, &mode);
+        CheckFullScreenParameters(params, focusWindow_, direct3d_->Modes(), haveDesktop ? &desktop : nullptr, &mode,
+                                  direct3d_->RequestedRefresh());
     if (checked < 0) {
         return checked;
     }

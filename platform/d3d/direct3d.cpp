@@ -3,7 +3,9 @@
 #include <new>
 #include <string>
 
+#include "platform/cli/run_options.h"
 #include "platform/core/error_line.h"
+#include "platform/core/frame_timing.h"
 #include "platform/core/window_manager.h"
 #include "platform/d3d/device.h"
 #include "platform/d3d/present_params.h"
@@ -19,7 +21,44 @@ constexpr DWORD kMixedVertexProcessing = 0x00000080;
 
 }  // namespace
 
-SoftwareDirect3D::SoftwareDirect3D() : modes_(CurrentBackend().ListModes()) {}
+SoftwareDirect3D::SoftwareDirect3D() : modes_(CurrentBackend().ListModes()) {
+    const RunOptions& options = CurrentRunOptions();
+    if (options.refreshHz > 0 && CurrentBackend().ChoosesDisplayMode()) {
+        requestedHz_ = options.refreshHz;
+    }
+}
+
+void SoftwareDirect3D::CheckRequestedRefresh(unsigned width, unsigned height) const {
+    const RunOptions& options = CurrentRunOptions();
+    if (options.refreshHz <= 0) {
+        return;
+    }
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    if (requestedHz_ <= 0) {
+        // A Wayland compositor keeps the display's mode to itself: the run goes on at the rate it
+        // set, and the log says which.
+        static bool said = false;
+        if (!said) {
+            said = true;
+            PrintErrorLine("--refresh " + options.refreshText +
+                           ": the display server chooses the display's refresh here (Wayland); the output runs at "
+                           "the refresh it set");
+        }
+        timing::NoteModeChoice("--refresh " + options.refreshText + " not applied: the display server chooses");
+        return;
+    }
+    if (NearestRefreshRate(width, height, modes_, requestedHz_) == 0) {
+        std::string offered;
+        const std::vector<unsigned> rates = RefreshRatesOffered(width, height, modes_);
+        for (std::size_t i = 0; i < rates.size(); ++i) {
+            offered += i == 0 ? "" : i + 1 == rates.size() ? " and " : ", ";
+            offered += rates[i] == 0 ? std::string("an unreported rate") : std::to_string(rates[i]);
+        }
+        StopRunRefused("--refresh " + options.refreshText + ": " + size +
+                       (rates.empty() ? std::string(" has no display mode") : " offers " + offered + " Hz"));
+    }
+    timing::NoteModeChoice("chosen by --refresh " + options.refreshText);
+}
 
 bool SoftwareDirect3D::DesktopMode(DisplayMode* mode) { return CurrentBackend().GetDesktopMode(mode); }
 
@@ -90,10 +129,15 @@ HRESULT SoftwareDirect3D::CreateDevice(UINT adapter, D3DDEVTYPE deviceType, HWND
     if (processing == 0 || (processing & (processing - 1)) != 0) {
         return D3DERR_INVALIDCALL;
     }
+    if (params->FullScreen_RefreshRateInHz == D3DPRESENT_RATE_DEFAULT && !params->Windowed &&
+        params->BackBufferWidth != 0 && params->BackBufferHeight != 0) {
+        CheckRequestedRefresh(params->BackBufferWidth, params->BackBufferHeight);
+    }
     DisplayMode desktop{};
     const bool haveDesktop = DesktopMode(&desktop);
     DisplayMode mode{};
-    const HRESULT checked = CheckFullScreenParameters(params, focusWindow, modes_, haveDesktop ? &desktop : nullptr, &mode);
+    const HRESULT checked =
+        CheckFullScreenParameters(params, focusWindow, modes_, haveDesktop ? &desktop : nullptr, &mode, requestedHz_);
     if (checked < 0) {
         return checked;
     }

@@ -23,6 +23,9 @@ public:
                          D3DPRESENT_PARAMETERS* params, IDirect3DDevice9** device) override;
 
     const std::vector<DisplayMode>& Modes() const { return modes_; }
+    // The refresh the command line asked for, where the display lets the program choose its
+    // mode; 0 otherwise (the mode's default refresh).
+    double RequestedRefresh() const { return requestedHz_; }
     // The desktop mode, for the default refresh rate; false when the backend cannot tell.
     static bool DesktopMode(DisplayMode* mode);
     // The one full-screen output is taken by a device (a second device cannot have it too).
@@ -34,7 +37,11 @@ public:
 private:
     ~SoftwareDirect3D() override = default;
 
+    // Refuses the run (one line, exit code 2) when the size has no mode at the refresh asked for.
+    void CheckRequestedRefresh(unsigned width, unsigned height) const;
+
     std::vector<DisplayMode> modes_;
+    double requestedHz_ = 0;
 };
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/d3d/present_params.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -32,8 +33,33 @@ unsigned DefaultRefreshRate(unsigned width, unsigned height, const std::vector<D
     return highest;
 }
 
+unsigned NearestRefreshRate(unsigned width, unsigned height, const std::vector<DisplayMode>& modes, double hz) {
+    unsigned best = 0;
+    double bestDistance = kRefreshTolerance;
+    for (unsigned rate : RefreshRatesOffered(width, height, modes)) {
+        const double distance = std::fabs(static_cast<double>(rate) - hz);
+        if (rate != 0 && (distance < bestDistance || (distance == bestDistance && best == 0))) {
+            best = rate;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+std::vector<unsigned> RefreshRatesOffered(unsigned width, unsigned height, const std::vector<DisplayMode>& modes) {
+    std::vector<unsigned> rates;
+    for (const DisplayMode& m : modes) {
+        if (m.width == width && m.height == height) {
+            rates.push_back(m.refreshHz);
+        }
+    }
+    std::sort(rates.begin(), rates.end());
+    rates.erase(std::unique(rates.begin(), rates.end()), rates.end());
+    return rates;
+}
+
 HRESULT CheckFullScreenParameters(D3DPRESENT_PARAMETERS* params, HWND focusWindow, const std::vector<DisplayMode>& modes,
-                                  const DisplayMode* desktop, DisplayMode* chosen) {
+                                  const DisplayMode* desktop, DisplayMode* chosen, double requestedHz) {
     if (params == nullptr || chosen == nullptr) {
         return D3DERR_INVALIDCALL;
     }
@@ -65,7 +91,9 @@ HRESULT CheckFullScreenParameters(D3DPRESENT_PARAMETERS* params, HWND focusWindo
         return D3DERR_INVALIDCALL;
     }
     unsigned rate = p.FullScreen_RefreshRateInHz;
-    if (rate == D3DPRESENT_RATE_DEFAULT) {
+    if (rate == D3DPRESENT_RATE_DEFAULT && requestedHz > 0) {
+        rate = NearestRefreshRate(p.BackBufferWidth, p.BackBufferHeight, modes, requestedHz);
+    } else if (rate == D3DPRESENT_RATE_DEFAULT) {
         rate = DefaultRefreshRate(p.BackBufferWidth, p.BackBufferHeight, modes, desktop);
     }
     if (p.BackBufferWidth == 0 || p.BackBufferHeight == 0 || !Offers(modes, p.BackBufferWidth, p.BackBufferHeight, rate)) {

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/cli/run_options.h"
 #include "platform/core/backend.h"
 #include "platform/d3d9.h"
 
@@ -21,7 +22,16 @@ unsigned DefaultRefreshRate(unsigned width, unsigned height, const std::vector<D
 // format other than R5G6B5, more than 3 back buffers or a bad swap effect, multisample quality or
 // presentation interval; with D3DERR_NOTAVAILABLE for what this device does not offer: a windowed
 // device, multisampling, an automatic depth buffer.
+// requestedHz, when above 0, is the refresh asked for on the command line: a default rate then
+// means the size's mode nearest to it (NearestRefreshRate).
 HRESULT CheckFullScreenParameters(D3DPRESENT_PARAMETERS* params, HWND focusWindow, const std::vector<DisplayMode>& modes,
-                                  const DisplayMode* desktop, DisplayMode* chosen);
+                                  const DisplayMode* desktop, DisplayMode* chosen, double requestedHz = 0);
+
+// The rate of the size's mode nearest to hz, no further from it than kRefreshTolerance (the lower
+// of two equally near); 0 when no mode of the size is that near.
+unsigned NearestRefreshRate(unsigned width, unsigned height, const std::vector<DisplayMode>& modes, double hz);
+
+// The rates the size's modes report, ascending and once each (0 for a mode that reports none).
+std::vector<unsigned> RefreshRatesOffered(unsigned width, unsigned height, const std::vector<DisplayMode>& modes);
 
 }  // namespace platform

@@ -31,6 +31,9 @@ void WarnAboutHeadlessVariables();
 
 std::vector<DisplayMode> ListModes();
 bool GetDesktopMode(DisplayMode* mode);
+// Whether a full-screen window can switch the display's mode: not on Wayland, whose compositor
+// keeps the mode (SDL only scales a window to a size it "switches" to).
+bool ChoosesDisplayMode();
 // The bounds of the whole desktop (the union of every display); false when SDL cannot tell.
 bool DesktopBounds(SDL_Rect* bounds);
 

@@ -3,6 +3,8 @@
 // span layouts can cover every display with one output.
 #include "platform/sdl/sdl_internal.h"
 
+#include <cstring>
+
 namespace platform::sdl {
 
 namespace {
@@ -56,6 +58,11 @@ std::vector<DisplayMode> ListModes() {
         modes.push_back(DisplayMode{static_cast<unsigned>(desktop.w), static_cast<unsigned>(desktop.h), current.refreshHz});
     }
     return modes;
+}
+
+bool ChoosesDisplayMode() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver == nullptr || std::strcmp(driver, "wayland") != 0;
 }
 
 bool GetDesktopMode(DisplayMode* mode) {

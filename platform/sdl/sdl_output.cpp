@@ -78,7 +78,9 @@ bool PlaceOutput(const DisplayMode& mode, Placement* placement, SDL_Rect* area) 
         return true;
     }
     DisplayMode current{};
-    const bool desktopSize = GetDesktopMode(&current) && current.width == mode.width && current.height == mode.height;
+    // The desktop's own mode needs no switch; the same size at another refresh does.
+    const bool desktopSize = GetDesktopMode(&current) && current.width == mode.width && current.height == mode.height &&
+                             (mode.refreshHz == 0 || current.refreshHz == 0 || mode.refreshHz == current.refreshHz);
     *placement = desktopSize ? Placement::Desktop : Placement::ModeSwitch;
     *area = desktopSize ? main : SDL_Rect{main.x, main.y, w, h};
     return true;

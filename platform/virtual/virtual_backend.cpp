@@ -103,6 +103,9 @@ bool GetDesktopMode(DisplayMode* mode) {
     return true;
 }
 
+// The virtual display switches to any mode it lists.
+bool ChoosesDisplayMode() { return true; }
+
 bool OpenOutput(const DisplayMode& mode, std::string* error) {
     if (mode.width == 0 || mode.height == 0) {
         *error = FailureText(BackendFailure::OutputNeedsSize);

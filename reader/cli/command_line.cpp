@@ -17,7 +17,7 @@ namespace {
 // The options, for the checks every word goes through before CLI11 reads the line. A new option
 // is added here and to the CLI11 app below.
 const platform::ArgumentRules& Rules() {
-    static const platform::ArgumentRules rules{{"-h", "--help", "--version", "--csv", "--json"}, {"--plot"}, true};
+    static const platform::ArgumentRules rules{{"-h", "--help", "--version", "--csv", "--json"}, {"--plot"}, true, {}};
     return rules;
 }
 

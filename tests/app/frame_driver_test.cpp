@@ -50,6 +50,7 @@ struct RecordingDevice : IDirect3DDevice9 {
         resetWith = params;
         return Record("Reset", S_OK);
     }
+    HRESULT GetDisplayMode(UINT, D3DDISPLAYMODE*) override { return E_FAIL; }
     HRESULT Present(const RECT* a, const RECT* b, HWND c, const RGNDATA* d) override {
         EXPECT_TRUE(a == nullptr && b == nullptr && c == nullptr && d == nullptr);
         return Record("Present", present);

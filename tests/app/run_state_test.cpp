@@ -125,6 +125,41 @@ TEST(FrameStatistics, WarningRules) {
     }
 }
 
+// A range given for a faster display moves only the rate rule: its bounds are in range, and the
+// frame-time rule still judges by 1.8 of the measured periods.
+TEST(FrameStatistics, AGivenRateRangeReplacesTheStandardOne) {
+    struct Case {
+        double lowest, highest;  // 40-130 scaled to 144, 240, 360 and 500 Hz, or given
+        float fps;
+        std::uint32_t interval;
+        bool warns;
+    } cases[] = {
+        {96.0, 312.0, 144.0f, 7, false},
+        {96.0, 312.0, 95.9f, 7, true},
+        {96.0, 312.0, 312.0f, 1, false},
+        {96.0, 312.0, 312.1f, 1, true},
+        {96.0, 312.0, 144.0f, 12, false},  // 1.8 / 144 s is 12.5 ms
+        {96.0, 312.0, 144.0f, 13, true},
+        {160.0, 520.0, 240.0f, 4, false},
+        {160.0, 520.0, 240.0f, 8, true},   // 1.8 / 240 s is 7.5 ms
+        {160.0, 520.0, 60.0f, 16, true},   // 60 fps is a fault on a 240 Hz display
+        {240.0, 780.0, 360.0f, 3, false},
+        {240.0, 780.0, 239.9f, 3, true},
+        {1000.0 / 3, 3250.0 / 3, 500.0f, 2, false},
+        {1000.0 / 3, 3250.0 / 3, 333.3f, 3, true},
+        {1000.0 / 3, 3250.0 / 3, 1083.3f, 1, false},
+        {10.0, 10000.0, 60.0f, 16, false},
+    };
+    for (const Case& c : cases) {
+        SteadyAt(c.fps, 100000);
+        g_RunState.LowestFps = c.lowest;
+        g_RunState.HighestFps = c.highest;
+        UpdateFrameStatistics(100000 + c.interval);
+        EXPECT_EQ(g_RunState.WarningCountdown, c.warns ? 30u : 0u)
+            << c.lowest << "-" << c.highest << ": " << c.fps << " fps, " << c.interval << " ms";
+    }
+}
+
 TEST(FrameStatistics, ARateWindowThatClosesIsJudgedByItsOwnRate) {
     // 20 frames in 500 ms close at exactly 40 fps: in range, and 25 ms is below 1.8 periods.
     StartRun(0);

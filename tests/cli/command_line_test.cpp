@@ -111,6 +111,103 @@ TEST(CommandLine, NothingAndTheTimingLogLetTheProgramRun) {
     }
 }
 
+// The refresh and the warning's range: malformed values are refused in one line naming the value
+// and what is wrong with it, and a good value reaches the run's options.
+TEST(CommandLine, RefreshAndWarningRates) {
+    const struct {
+        std::vector<const char*> arguments;
+        const char* line;
+    } refused[] = {
+        {{"--refresh"}, "--refresh needs a rate in Hz"},
+        {{"--refresh="}, "--refresh needs a rate in Hz"},
+        {{"--refresh", ""}, "--refresh needs a rate in Hz"},
+        {{"--refresh", "0"}, "--refresh '0': the rate must be above 0"},
+        {{"--refresh", "0.0"}, "--refresh '0.0': the rate must be above 0"},
+        {{"--refresh", "10000.5"}, "--refresh '10000.5': the rate must be at most 10000"},
+        {{"--refresh", "fast"}, "--refresh 'fast': the rate is not a number"},
+        {{"--refresh", "1e3"}, "--refresh '1e3': the rate is not a number"},
+        {{"--refresh", " 60"}, "--refresh ' 60': the rate is not a number"},
+        {{"--refresh", "60."}, "--refresh '60.': the rate is not a number"},
+        {{"--refresh", "inf"}, "--refresh 'inf': the rate is not a number"},
+        {{"--refresh", "60", "--refresh", "144"}, "--refresh given more than once"},
+        {{"--warning-rates"}, "--warning-rates needs MIN-MAX or auto"},
+        {{"--warning-rates="}, "--warning-rates needs MIN-MAX or auto"},
+        {{"--warning-rates", "130-40"}, "--warning-rates '130-40': MIN is above MAX"},
+        {{"--warning-rates", "0-130"}, "--warning-rates '0-130': MIN must be above 0"},
+        {{"--warning-rates", "40-10001"}, "--warning-rates '40-10001': MAX must be at most 10000"},
+        {{"--warning-rates", "40"}, "--warning-rates '40': expected MIN-MAX or auto"},
+        {{"--warning-rates", "-"}, "--warning-rates '-': MIN is not a number"},
+        {{"--warning-rates", "40-"}, "--warning-rates '40-': MAX is not a number"},
+        {{"--warning-rates", "-130"}, "--warning-rates needs MIN-MAX or auto"},
+        {{"--refresh=", "60"}, "--refresh needs a rate in Hz"},
+        {{"--warning-rates", "40-130-200"}, "--warning-rates '40-130-200': MAX is not a number"},
+        {{"--warning-rates", "a-b"}, "--warning-rates 'a-b': MIN is not a number"},
+        {{"--warning-rates", "AUTO"}, "--warning-rates 'AUTO': expected MIN-MAX or auto"},
+    };
+    for (const auto& c : refused) {
+        const Parsed parsed = Parse(c.arguments);
+        ASSERT_TRUE(parsed.commandLine.exitCode.has_value()) << c.line;
+        EXPECT_EQ(*parsed.commandLine.exitCode, 2) << c.line;
+        EXPECT_EQ(parsed.err, "ostrivan: " + std::string(c.line) + " (see ostrivan --help)\n");
+    }
+
+    const struct {
+        std::vector<const char*> arguments;
+        double refreshHz;
+        platform::WarningRates rates;
+        double lowest, highest;
+    } accepted[] = {
+        {{}, 0, platform::WarningRates::Standard, 40, 130},
+        {{"--refresh", "144"}, 144, platform::WarningRates::Standard, 40, 130},
+        {{"--refresh=59.94"}, 59.94, platform::WarningRates::Standard, 40, 130},
+        {{"--warning-rates", "auto", "--refresh", "240"}, 240, platform::WarningRates::Automatic, 40, 130},
+        {{"--warning-rates=96-312"}, 0, platform::WarningRates::Range, 96, 312},
+        {{"--warning-rates", "0.5-10000"}, 0, platform::WarningRates::Range, 0.5, 10000},
+        {{"--warning-rates", "60-60"}, 0, platform::WarningRates::Range, 60, 60},
+    };
+    for (const auto& c : accepted) {
+        const Parsed parsed = Parse(c.arguments);
+        EXPECT_FALSE(parsed.commandLine.exitCode.has_value()) << parsed.err;
+        const platform::RunOptions& options = parsed.commandLine.runOptions;
+        EXPECT_EQ(options.refreshHz, c.refreshHz);
+        EXPECT_EQ(options.warningRates, c.rates);
+        EXPECT_EQ(options.lowestFps, c.lowest);
+        EXPECT_EQ(options.highestFps, c.highest);
+    }
+}
+
+// auto scales the standard range by the refresh over 60 Hz; a given range holds at any refresh.
+TEST(CommandLine, TheWarningsRangeForARefresh) {
+    platform::RunOptions automatic, given;
+    automatic.warningRates = platform::WarningRates::Automatic;
+    given.warningRates = platform::WarningRates::Range;
+    given.lowestFps = 50;
+    given.highestFps = 70;
+    const struct {
+        const platform::RunOptions* options;
+        double refreshHz, lowest, highest;
+    } cases[] = {
+        {&automatic, 60, 40, 130},  // exactly the standard range
+        {&automatic, 144, 96, 312},
+        {&automatic, 240, 160, 520},
+        {&automatic, 360, 240, 780},
+        {&automatic, 500, 500.0 * 40 / 60, 500.0 * 130 / 60},
+        {&automatic, 0, 40, 130},  // a mode that reports no rate keeps the standard range
+        {&given, 240, 50, 70},
+        {&given, 0, 50, 70},
+    };
+    for (const auto& c : cases) {
+        double lowest = 0, highest = 0;
+        platform::WarningRateRange(*c.options, c.refreshHz, &lowest, &highest);
+        EXPECT_DOUBLE_EQ(lowest, c.lowest) << c.refreshHz;
+        EXPECT_DOUBLE_EQ(highest, c.highest) << c.refreshHz;
+    }
+    double lowest = 0, highest = 0;
+    platform::WarningRateRange(platform::RunOptions{}, 240, &lowest, &highest);
+    EXPECT_EQ(lowest, 40.0);
+    EXPECT_EQ(highest, 130.0);
+}
+
 TEST(CommandLine, HelpAndVersionAnswerOnStandardOutput) {
     for (const char* help : {"--help", "-h"}) {
         const Parsed parsed = Parse({help});

@@ -23,6 +23,36 @@ const std::vector<DisplayMode> kModes = {
 // What the tool hands CreateDevice, at a size the modes offer.
 D3DPRESENT_PARAMETERS ToolParameters() { return OutputPresentParams(kWindow, 800, 600); }
 
+// A refresh asked for picks the size's mode nearest to it within half a hertz, and the device
+// then runs that mode where the default rate would have given another.
+TEST(PresentParameters, ARequestedRefreshPicksTheNearestModeWithinHalfAHertz) {
+    const struct {
+        unsigned w, h;
+        double hz;
+        unsigned rate;
+    } cases[] = {
+        {800, 600, 72, 72},     {800, 600, 71.5, 72}, {800, 600, 72.5, 72}, {800, 600, 72.51, 0},
+        {800, 600, 59.94, 60},  {800, 600, 74.6, 75}, {800, 600, 66, 0},    {1024, 768, 60, 0},
+        {640, 480, 0.4, 0},     // a mode reporting no rate is never the one asked for
+        {1920, 1080, 60, 0},    // no such size
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::NearestRefreshRate(c.w, c.h, kModes, c.hz), c.rate) << c.w << "x" << c.h << " " << c.hz;
+    }
+    EXPECT_EQ(platform::RefreshRatesOffered(800, 600, kModes), (std::vector<unsigned>{60, 72, 75}));
+
+    D3DPRESENT_PARAMETERS params = ToolParameters();
+    DisplayMode chosen{};
+    ASSERT_EQ(CheckFullScreenParameters(&params, kWindow, kModes, nullptr, &chosen, 74.8), D3D_OK);
+    EXPECT_EQ(chosen.refreshHz, 75u);
+    EXPECT_EQ(params.FullScreen_RefreshRateInHz, 0u);  // the tool's parameters stay as it made them
+    EXPECT_EQ(CheckFullScreenParameters(&params, kWindow, kModes, nullptr, &chosen, 100), D3DERR_INVALIDCALL);
+    // A rate the tool names itself still wins over the one asked for.
+    params.FullScreen_RefreshRateInHz = 60;
+    ASSERT_EQ(CheckFullScreenParameters(&params, kWindow, kModes, nullptr, &chosen, 75), D3D_OK);
+    EXPECT_EQ(chosen.refreshHz, 60u);
+}
+
 TEST(PresentParameters, DefaultRefreshRate) {
     const DisplayMode desktop72{800, 600, 72}, desktopOther{1280, 1024, 60}, desktopOddRate{800, 600, 50};
     struct Case {

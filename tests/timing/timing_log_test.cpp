@@ -189,6 +189,64 @@ TEST(TimingLog, FeedbackWithoutRefreshCountsMeasuresMissedRefreshesByTheDisplays
     EXPECT_EQ(log.Totals().periodSteps, 0u);
 }
 
+// A fixed refresh puts every frame a whole number of periods after the one before, whatever the
+// jitter of the display's clock or the refreshes missed; a variable refresh does not, and the
+// summary says so, as the time codes then do not step by whole periods.
+TEST(TimingLog, TheSummarySaysWhenTheRefreshWasNotFixed) {
+    const auto summary = [](const std::vector<std::int64_t>& stepsUs, bool counts) {
+        std::vector<FrameRow> rows = ShownAt(std::vector<std::uint64_t>(stepsUs.size() + 1, 0));
+        std::uint64_t ust = 5000;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (i > 0) {
+                ust += static_cast<std::uint64_t>(stepsUs[i - 1]);
+            }
+            rows[i].shown.ustUs = ust;
+            rows[i].shown.msc = i;  // one refresh each, as a variable refresh counts them
+            rows[i].shown.haveMsc = counts;
+            rows[i].returnUs = ust + 100;
+        }
+        TimingLog log;
+        Written(log, rows);
+        return std::make_pair(log.Totals(), log.SummaryLine());
+    };
+    const std::vector<std::int64_t> fixed(40, 16667);
+    std::vector<std::int64_t> jitter = fixed, variable, fewOff = fixed;
+    for (std::size_t i = 0; i < jitter.size(); ++i) {
+        jitter[i] += i % 2 == 0 ? 3000 : -3000;  // well under a quarter period
+        variable.push_back(i % 3 == 0 ? 16667 : i % 3 == 1 ? 21000 : 27000);
+    }
+    for (std::size_t i = 0; i < 7; ++i) {
+        fewOff[i * 5] = 25000;  // seven steps half a period off: too few to say
+    }
+    const struct {
+        const char* name;
+        const std::vector<std::int64_t>& steps;
+        bool counts;
+        std::uint64_t offGrid;
+        bool notFixed;
+    } cases[] = {
+        {"fixed", fixed, true, 0, false},
+        {"jitter", jitter, true, 0, false},
+        {"seven off", fewOff, true, 7, false},
+        {"variable", variable, true, 26, true},
+        {"variable without counts", variable, false, 26, true},  // 21 ms is 1 refresh and 4.3 ms, 27 ms 2 less 6.3
+    };
+    for (const auto& c : cases) {
+        const auto [totals, line] = summary(c.steps, c.counts);
+        EXPECT_EQ(totals.gridSteps, c.steps.size()) << c.name;
+        EXPECT_EQ(totals.offGridSteps, c.offGrid) << c.name;
+        EXPECT_EQ(RefreshNotFixed(totals), c.notFixed) << c.name;
+        EXPECT_EQ(line.find("; the refresh was not fixed (" + std::to_string(c.offGrid) + " of " +
+                            std::to_string(c.steps.size()) + " steps") != std::string::npos,
+                  c.notFixed)
+            << c.name << ": " << line;
+    }
+    // Twice a period after a missed refresh is on the grid.
+    std::vector<std::int64_t> missed = fixed;
+    missed[10] = 2 * 16667;
+    EXPECT_EQ(summary(missed, false).first.offGridSteps, 0u);
+}
+
 // A run whose output opened keeps its header without frames; one that never opened its output
 // (Exit in the dialog, a start-up failure) writes nothing at all.
 TEST(TimingLog, ARunWithoutFramesHasItsHeaderOnlyWhenItsOutputOpened) {
