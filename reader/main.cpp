@@ -1,6 +1,6 @@
 // ostrivan-read [options] FILE...: reads what each display shows in photos and videos of the
 // tool's patterns, and the lag between two displays.
-#include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +15,7 @@
 
 #include "platform/core/error_line.h"
 #include "platform/core/stop_signals.h"
+#include "platform/files/output_file.h"
 #include "reader/cli/command_line.h"
 #include "reader/lag.h"
 #include "reader/memory_reuse.h"
@@ -38,56 +39,46 @@ void Complain(const std::string& text) {
     std::fflush(stderr);
 }
 
-// Why the plot could not be written to path, checked before any picture is read (empty: it can).
-std::string PlotPathProblem(const std::string& path) {
-    if (path.find_first_not_of(" \t\n\r\v\f") == std::string::npos) {
-        return "--plot needs a file name";
-    }
-    struct stat info {};
-    if (stat(path.c_str(), &info) == 0) {
-        if (S_ISDIR(info.st_mode)) {
-            return "--plot " + platform::QuotedValue(path, platform::kMaxShownPath) + ": is a directory";
-        }
-        if (access(path.c_str(), W_OK) != 0) {
-            return "--plot " + platform::QuotedValue(path, platform::kMaxShownPath) + ": " + std::strerror(errno);
-        }
-        return {};
-    }
-    const std::string::size_type slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    struct stat folderInfo {};
-    const int problem = stat(folder.c_str(), &folderInfo) != 0 ? errno
-                        : !S_ISDIR(folderInfo.st_mode)          ? ENOTDIR
-                        : access(folder.c_str(), W_OK | X_OK) != 0 ? errno
-                                                                   : 0;
-    if (problem != 0) {
-        return "--plot " + platform::QuotedValue(path, platform::kMaxShownPath) + ": " + std::strerror(problem);
-    }
-    return {};
-}
-
-// Ctrl-C and TERM stop the reading between two records, never inside one: a CSV or JSON reader
-// downstream must not get half a line. The signal is then raised again with its own action, so
-// the caller still sees the program was interrupted.
-void StopHereIfAsked() {
-    const int signalNumber = platform::TakeStopSignal();
-    if (signalNumber == 0) {
-        return;
-    }
+// Ends the process by the stop signal that came, with its own action, so the caller still sees
+// the program was interrupted.
+[[noreturn]] void EndBySignal(int signalNumber) {
     std::fflush(stdout);
     std::signal(signalNumber, SIG_DFL);
     std::raise(signalNumber);
+    std::_Exit(128 + signalNumber);
 }
 
 // The reason the first flush of standard output failed (0: none has).
 int g_outputErrno = 0;
 
-// Sends what is buffered on its way, keeping the reason of the first failure.
+// Where standard output is a file, the end of its last whole record.
+platform::files::RecordEnds* g_recordEnds = nullptr;
+
+// Sends what is buffered on its way, keeping the reason of the first failure. Whole records only
+// are ever flushed here; after a failure the file is cut back to the last of them and nothing
+// more goes there, so a CSV or JSON reader never meets half a record.
 void FlushStandardOutput() {
-    errno = 0;
-    if (std::fflush(stdout) != 0 && g_outputErrno == 0) {
-        g_outputErrno = errno != 0 ? errno : EIO;
+    if (g_outputErrno != 0) {
+        return;
     }
+    errno = 0;
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) {
+        if (g_recordEnds != nullptr) {
+            g_recordEnds->Whole();
+        }
+        return;
+    }
+    g_outputErrno = errno != 0 ? errno : EIO;
+    if (g_recordEnds != nullptr) {
+        g_recordEnds->CutBack();
+    }
+    // What is still to come is dropped rather than written after a gap.
+    const int nothing = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (nothing >= 0) {
+        dup2(nothing, STDOUT_FILENO);
+        close(nothing);
+    }
+    std::clearerr(stdout);
 }
 
 // Whether everything written to standard output arrived; one line says so when it did not.
@@ -120,12 +111,20 @@ int main(int argc, char** argv) {
     const bool csv = line.csv, json = line.json;
     const bool plotGiven = line.plot.has_value();
     const std::string plot = line.plot.value_or("");
+    // Every output is checked before anything is read: a plot that could not be written, or one
+    // that would replace a photo being read, is known now, not after minutes of reading.
     if (plotGiven) {
-        if (const std::string problem = PlotPathProblem(plot); !problem.empty()) {
-            Complain(problem);
+        if (const std::string problem = platform::files::OutputPathProblem(plot, files); !problem.empty()) {
+            Complain("--plot " + platform::QuotedValue(plot, platform::kMaxShownPath) + ": " + problem);
             return kBadOption;
         }
     }
+    if (platform::files::DescriptorIsOneOf(STDOUT_FILENO, files)) {
+        Complain("standard output is one of the files read; the report would overwrite it");
+        return kBadOption;
+    }
+    platform::files::RecordEnds recordEnds(STDOUT_FILENO);
+    g_recordEnds = &recordEnds;
 
     platform::CatchStopSignals(platform::RepeatedStop::Waits);
     reader::KeepFreedMemoryForReuse();
@@ -133,34 +132,53 @@ int main(int argc, char** argv) {
                           stdout);
     reader::LagStatistics statistics;
     bool anythingRead = false;
+    // The report ends as it does after the last file (the summary, the JSON document closed) and
+    // the plot is drawn from what was read; the exit code is what it would have been.
+    auto finish = [&]() {
+        const reader::LagSummary summary = statistics.Summary();
+        report.Finish(summary);
+        FlushStandardOutput();
+        const bool reportWritten = StandardOutputWritten("the report");
+        std::string error;
+        if (plotGiven && !reader::WritePlot(plot, summary, &error)) {
+            Complain("--plot " + platform::QuotedValue(plot, platform::kMaxShownPath) + ": " + error +
+                     "; the plot was not written");
+            return kCannotWrite;
+        }
+        return !reportWritten ? kCannotWrite : anythingRead ? 0 : kNothingRead;
+    };
+    // Ctrl-C and TERM stop the reading between two records, never inside one. Once the report
+    // can no longer be written and no plot is asked for, nothing more read could reach anyone.
+    auto stopHereIfAsked = [&]() {
+        if (const int signalNumber = platform::TakeStopSignal(); signalNumber != 0) {
+            finish();
+            EndBySignal(signalNumber);
+        }
+        if (g_outputErrno != 0 && !plotGiven) {
+            const int code = finish();
+            std::fflush(stderr);
+            std::_Exit(code);
+        }
+    };
     reader::ReadFiles(
         files, reader::ReadingLanes(), reader::Options{},
         [&](const std::string& file, const reader::PictureReading& picture) {
-            StopHereIfAsked();
+            stopHereIfAsked();
             for (const auto& d : picture.displays) {
                 anythingRead = anythingRead || d.status == reader::Status::Read;
             }
             report.Picture(file, picture.index, picture.video, picture.displays);
             statistics.Add(picture.displays);
+            FlushStandardOutput();
         },
         [&](const std::string& file, const std::string& error) {
-            StopHereIfAsked();
+            stopHereIfAsked();
             if (!error.empty()) {
                 Complain(file + ": " + error);
                 report.FileError(file, error);
             }
             FlushStandardOutput();
         });
-    StopHereIfAsked();
-    const reader::LagSummary summary = statistics.Summary();
-    report.Finish(summary);
-    const bool reportWritten = StandardOutputWritten("the report");
-    if (plotGiven && !reader::WritePlot(plot, summary)) {
-        Complain("--plot " + platform::QuotedValue(plot, platform::kMaxShownPath) + ": the plot cannot be written");
-        return kCannotWrite;
-    }
-    if (!reportWritten) {
-        return kCannotWrite;
-    }
-    return anythingRead ? 0 : kNothingRead;
+    stopHereIfAsked();
+    return finish();
 }

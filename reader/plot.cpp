@@ -17,7 +17,7 @@ void Label(cv::Mat& picture, const std::string& text, cv::Point at, double size 
 
 }  // namespace
 
-bool WritePlot(const std::string& path, const LagSummary& s) {
+bool WritePlot(const std::string& path, const LagSummary& s, std::string* error) {
     constexpr int kWidth = 900, kHeight = 640, kLeft = 70, kRight = 20;
     cv::Mat picture(kHeight, kWidth, CV_8UC3, cv::Scalar(255, 255, 255));
     // The count is of pictures that gave a lag (two displays read), which is not every picture read.
@@ -75,7 +75,12 @@ bool WritePlot(const std::string& path, const LagSummary& s) {
                       s.median, s.deviation, s.minimum, s.maximum);
         Label(picture, stats, {kLeft, kHeight - 12});
     }
-    return WritePng(path, picture);
+    std::string reason;
+    const bool written = WritePng(path, picture, &reason);
+    if (error != nullptr) {
+        *error = reason;
+    }
+    return written;
 }
 
 }  // namespace reader

@@ -7,7 +7,8 @@
 
 namespace reader {
 
-// Writes a PNG; false when it cannot be written.
-bool WritePlot(const std::string& path, const LagSummary& summary);
+// Writes a PNG, whole or not at all; false, with the system's reason in *error where one is given,
+// when it cannot be written.
+bool WritePlot(const std::string& path, const LagSummary& summary, std::string* error = nullptr);
 
 }  // namespace reader

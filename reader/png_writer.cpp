@@ -2,8 +2,11 @@
 
 #include <png.h>
 
-#include <cstdio>
+#include <cstring>
+#include <string_view>
 #include <vector>
+
+#include "platform/files/output_file.h"
 
 namespace reader {
 
@@ -19,12 +22,21 @@ struct PngWrite {
     ~PngWrite() { png_destroy_write_struct(&png, &info); }
 };
 
+void WriteToFile(png_structp png, png_bytep data, png_size_t length) {
+    auto* file = static_cast<platform::files::OutputFile*>(png_get_io_ptr(png));
+    if (!file->Write(std::string_view(reinterpret_cast<const char*>(data), length))) {
+        png_error(png, "write failed");
+    }
+}
+
+void FlushNothing(png_structp) {}
+
 // Nothing with a destructor is made between the setjmp and libpng's possible jump back.
-bool WriteRows(PngWrite& write, std::FILE* file, const cv::Mat& picture) {
+bool WriteRows(PngWrite& write, platform::files::OutputFile* file, const cv::Mat& picture) {
     if (setjmp(png_jmpbuf(write.png)) != 0) {
         return false;
     }
-    png_init_io(write.png, file);
+    png_set_write_fn(write.png, file, WriteToFile, FlushNothing);
     png_set_IHDR(write.png, write.info, static_cast<png_uint_32>(picture.cols), static_cast<png_uint_32>(picture.rows), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(write.png, write.info);
@@ -40,20 +52,24 @@ bool WriteRows(PngWrite& write, std::FILE* file, const cv::Mat& picture) {
 
 }  // namespace
 
-bool WritePng(const std::string& path, const cv::Mat& picture) {
+bool WritePng(const std::string& path, const cv::Mat& picture, std::string* error) {
     if (picture.empty() || picture.type() != CV_8UC3) {
+        *error = "nothing to draw";
         return false;
     }
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
+    platform::files::OutputFile file;
+    if (!file.Open(path, error)) {
         return false;
     }
     PngWrite write;
     write.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Quiet);
-    bool written = write.png != nullptr && (write.info = png_create_info_struct(write.png)) != nullptr &&
-                   WriteRows(write, file, picture);
-    written = std::fflush(file) == 0 && written;
-    return std::fclose(file) == 0 && written;
+    const bool encoded = write.png != nullptr && (write.info = png_create_info_struct(write.png)) != nullptr &&
+                         WriteRows(write, &file, picture);
+    if (!encoded && !file.Failed()) {
+        *error = "the PNG encoder failed";
+        return false;  // the file is abandoned: the target keeps what it had
+    }
+    return file.Commit(platform::files::OnFailure::Discard, error);
 }
 
 }  // namespace reader

@@ -7,8 +7,9 @@
 
 namespace reader {
 
-// Writes the 8-bit BGR `picture` to `path` as an RGB PNG; false when the file cannot be created
-// or written completely (a full disk included).
-bool WritePng(const std::string& path, const cv::Mat& picture);
+// Writes the 8-bit BGR `picture` to `path` as an RGB PNG, under a temporary name beside it that is
+// renamed into place once whole; false with *error (the system's reason) when the file cannot be
+// created or written completely (a full disk included), and the file at `path` is then as it was.
+bool WritePng(const std::string& path, const cv::Mat& picture, std::string* error);
 
 }  // namespace reader

@@ -224,7 +224,9 @@ void Report::Finish(const LagSummary& s) {
         for (std::size_t i = 0; i < errors_.size(); ++i) {
             std::fprintf(out_, "%s\n  %s", i == 0 ? "" : ",", errors_[i].c_str());
         }
-        std::fprintf(out_, "\n], \"summary\": {\"pictures\": %d, \"read\": %d", s.pictures, s.read);
+        // The pictures whose lag was measured (both displays read): a count of its own, not the
+        // records' "status": "read", which one display gets.
+        std::fprintf(out_, "\n], \"summary\": {\"pictures\": %d, \"pictures_with_lag\": %d", s.pictures, s.read);
         if (s.read > 0) {
             std::fprintf(out_,
                          ", \"behind\": %s, \"ahead\": %s, \"lag_ms\": {\"mean\": %.3f, \"median\": %.1f, "

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <deque>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/core/backend.h"
 #include "platform/core/standard_output.h"
@@ -68,7 +70,12 @@ bool StartFromEnvironment(std::string* error) {
     if (path == nullptr || *path == '\0') {
         return true;  // empty reads as unset, as the other variables do
     }
-    if (!s.log->Open(path, error)) {
+    // The one file a run reads: a log over its own script would destroy it.
+    std::vector<std::string> inputs;
+    if (const char* script = std::getenv("OSTRIVAN_SCRIPT"); script != nullptr && *script != '\0') {
+        inputs.emplace_back(script);
+    }
+    if (!s.log->Open(path, error, inputs)) {
         return false;
     }
     s.enabled = true;

@@ -43,30 +43,6 @@ const char* ModeName(ShownMode mode) {
     return "";
 }
 
-// Cuts a file back to its last line end: a write that failed part-way through a line must not
-// leave half a record for a reader to take as whole. Lines are far shorter than the tail read.
-void TrimToWholeLines(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        return;
-    }
-    struct stat status {};
-    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
-        char tail[1024];
-        const off_t size = status.st_size;
-        const off_t from = size > static_cast<off_t>(sizeof tail) ? size - static_cast<off_t>(sizeof tail) : 0;
-        const ssize_t got = pread(fd, tail, static_cast<std::size_t>(size - from), from);
-        if (got > 0 && tail[got - 1] != '\n') {
-            const auto lastEnd = std::string_view(tail, static_cast<std::size_t>(got)).rfind('\n');
-            const off_t keep = lastEnd == std::string_view::npos ? from : from + static_cast<off_t>(lastEnd) + 1;
-            if (ftruncate(fd, keep) != 0) {
-                // Nothing more can be done: the warning about the lost tail has gone out.
-            }
-        }
-    }
-    close(fd);
-}
-
 // Whole refreshes in a time, to the nearest (a late return still belongs to its refresh).
 std::uint64_t RefreshesIn(std::uint64_t us, double periodUs) {
     if (periodUs <= 0) {
@@ -108,7 +84,7 @@ std::uint64_t MissedRefreshes(bool haveCounts, std::uint64_t previousMsc, std::u
 
 TimingLog::~TimingLog() { Close(); }
 
-bool TimingLog::Open(const std::string& path, std::string* error) {
+bool TimingLog::Open(const std::string& path, std::string* error, const std::vector<std::string>& inputs) {
     Close();
     failed_ = false;
     const std::string shown = "timing log " + QuotedValue(path, kMaxShownPath);
@@ -167,30 +143,10 @@ bool TimingLog::Open(const std::string& path, std::string* error) {
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         return adopt(fd, path);
     }
-    // A regular file, or none yet: it is created (or emptied) only when the output starts, so
-    // leaving the dialog with Exit keeps an earlier log. Whether that will work is checked now.
-    if (exists) {
-        const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-        if (fd < 0) {
-            return fail(std::strerror(errno));
-        }
-        close(fd);
-    } else {
-        if (errno != ENOENT) {
-            return fail(std::strerror(errno));
-        }
-        const std::string::size_type slash = path.find_last_of('/');
-        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-        struct stat folderStatus {};
-        if (stat(folder.c_str(), &folderStatus) != 0) {
-            return fail(std::strerror(errno));
-        }
-        if (!S_ISDIR(folderStatus.st_mode)) {
-            return fail(std::strerror(ENOTDIR));
-        }
-        if (access(folder.c_str(), W_OK | X_OK) != 0) {
-            return fail(std::strerror(errno));
-        }
+    // A regular file, or none yet: it is written only from when the output starts, so leaving the
+    // dialog with Exit keeps an earlier log. Whether that will work is checked now.
+    if (const std::string problem = files::OutputPathProblem(path, inputs); !problem.empty()) {
+        return fail(problem);
     }
     pendingPath_ = path;
     path_ = path;
@@ -210,14 +166,16 @@ bool TimingLog::CreatePending() {
     }
     const std::string path = std::move(pendingPath_);
     pendingPath_.clear();
-    errno = 0;
-    std::FILE* file = std::fopen(path.c_str(), "we");
-    if (file == nullptr) {
-        Fail();
+    path_ = path;
+    auto file = std::make_unique<files::OutputFile>();
+    std::string reason;
+    if (!file->Open(path, &reason)) {
+        errno = EIO;
+        failed_ = true;
+        PrintErrorLine("timing log " + QuotedValue(path_, kMaxShownPath) + ": " + reason + "; the log is lost");
         return false;
     }
-    Adopt(file, path);
-    trimsTail_ = true;
+    outputFile_ = std::move(file);
     return true;
 }
 
@@ -313,12 +271,15 @@ void TimingLog::Add(const FrameRow& row) {
                                      row.frame, row.timeCodeMs, row.beginUs, row.callUs, returnUs.c_str(), msc.c_str(),
                                      ust.c_str(), mode.c_str(), missed);
     Write(line, static_cast<std::size_t>(length));
-    // Once a second the log reaches its file, so a run can be watched (tail -f) and a killed run
-    // keeps most of its log; one system call a second costs nothing a frame.
-    if (file_ != nullptr && row.returned && row.returnUs - lastFlushUs_ >= kFlushIntervalUs) {
+    // Once a second the log goes on its way, so a reading process sees it come and a file's
+    // temporary holds most of it; one system call a second costs nothing a frame.
+    if (row.returned && row.returnUs - lastFlushUs_ >= kFlushIntervalUs) {
         lastFlushUs_ = row.returnUs;
         errno = 0;
-        if (std::fflush(file_) != 0) {
+        if (file_ != nullptr && std::fflush(file_) != 0) {
+            Fail();
+        } else if (outputFile_ != nullptr && !failed_ && !outputFile_->Flush()) {
+            errno = outputFile_->FailureErrno();
             Fail();
         }
     }
@@ -381,7 +342,22 @@ void TimingLog::Add(const FrameRow& row) {
 }
 
 void TimingLog::Write(const char* text, std::size_t length) {
-    if (file_ == nullptr || failed_) {
+    if (failed_) {
+        return;
+    }
+    if (outputFile_ != nullptr) {
+        // Every text written here ends a line: a failure later keeps the lines before it.
+        if (!outputFile_->Write(std::string_view(text, length))) {
+            errno = outputFile_->FailureErrno();
+            Fail();
+            return;
+        }
+        if (length != 0 && text[length - 1] == '\n') {
+            outputFile_->EndRecord();
+        }
+        return;
+    }
+    if (file_ == nullptr) {
         return;
     }
     errno = 0;
@@ -401,13 +377,24 @@ void TimingLog::Fail() {
     }
     file_ = nullptr;
     pendingPath_.clear();
-    if (trimsTail_) {
-        TrimToWholeLines(path_);
-    }
+    // A regular file's log keeps its whole lines: they are renamed into place at Close.
 }
 
 bool TimingLog::Close() {
     pendingPath_.clear();
+    if (outputFile_ != nullptr) {
+        if (!headerWritten_ && haveOutput_ && !failed_) {
+            WriteHeader();
+        }
+        std::unique_ptr<files::OutputFile> file = std::move(outputFile_);
+        std::string reason;
+        const bool wasFailed = failed_;
+        if (!file->Commit(files::OnFailure::KeepWhole, &reason) && !wasFailed) {
+            errno = file->FailureErrno() != 0 ? file->FailureErrno() : EIO;
+            Fail();
+        }
+        return !failed_;
+    }
     if (file_ == nullptr) {
         return !failed_;
     }

@@ -7,7 +7,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "platform/files/output_file.h"
 
 namespace platform::timing {
 
@@ -104,12 +108,14 @@ public:
     TimingLog& operator=(const TimingLog&) = delete;
     ~TimingLog();
 
-    // Makes ready to write the log at path: "-" is standard output; a FIFO or device is opened
-    // now; a regular file is created (or emptied) only when the output starts (SetOutput), so a
-    // run that never shows a frame leaves an earlier log as it was. False with *error, one line
-    // naming the path and the system's reason, when it could not be written: a missing folder, a
-    // directory, no permission, a name of blanks, a FIFO no process reads.
-    bool Open(const std::string& path, std::string* error);
+    // Makes ready to write the log at path: "-" is standard output; a FIFO (a process reading the
+    // log as it comes) or a device is opened now; a regular file is written beside its name from
+    // when the output starts (SetOutput) and renamed into place whole at Close, so a run that
+    // never shows a frame, or is stopped, leaves an earlier log as it was. False with *error, one
+    // line naming the path and the reason, when it could not be written: a missing folder, a
+    // directory, no permission, a name of blanks, a FIFO no process reads, one of `inputs` (the
+    // files the run reads).
+    bool Open(const std::string& path, std::string* error, const std::vector<std::string>& inputs = {});
     // Writes into a stream the caller owns (tests).
     void Attach(std::FILE* file);
 
@@ -151,10 +157,10 @@ private:
 
     std::FILE* file_ = nullptr;
     bool ownsFile_ = false;
+    std::unique_ptr<files::OutputFile> outputFile_;  // a regular file's log, renamed whole at Close
     std::string path_;
     std::string pendingPath_;  // a regular file to create when the output starts
     bool toStandardOutput_ = false;
-    bool trimsTail_ = false;   // a regular file of our own: a failed write is cut back to whole lines
     bool failed_ = false;
     bool headerWritten_ = false;
     std::uint64_t lastFlushUs_ = 0;

@@ -1,16 +1,16 @@
 #include "platform/virtual/png_writer.h"
 
 #include <png.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/error_line.h"
+#include "platform/files/output_file.h"
 
 namespace platform {
 
@@ -19,8 +19,7 @@ namespace {
 // Where the encoder writes, and why it stopped: libpng's own message, or the system's reason
 // for a failed write (libpng would only say "Write Error").
 struct PngSink {
-    std::FILE* file = nullptr;
-    int writeErrno = 0;
+    files::OutputFile* file = nullptr;
     std::string message;
 };
 
@@ -31,32 +30,14 @@ void OnPngError(png_structp png, png_const_charp message) {
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
-// Runs one operation on the sink's file; its failure, with the system's reason, stops the encoder.
-template <typename Operation>
-void OnSink(png_structp png, Operation operation) {
+void WriteToSink(png_structp png, png_bytep data, png_size_t length) {
     auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
-    errno = 0;
-    if (!operation(sink->file)) {
-        sink->writeErrno = errno != 0 ? errno : EIO;
+    if (!sink->file->Write(std::string_view(reinterpret_cast<const char*>(data), length))) {
         png_error(png, "write failed");
     }
 }
 
-void WriteToSink(png_structp png, png_bytep data, png_size_t length) {
-    OnSink(png, [&](std::FILE* file) { return std::fwrite(data, 1, length, file) == length; });
-}
-
-void FlushSink(png_structp png) {
-    OnSink(png, [](std::FILE* file) { return std::fflush(file) == 0; });
-}
-
-// The name a picture for `path` is written under by this process: hidden, in the same folder (so
-// the rename cannot cross file systems), unique to the process.
-std::string TemporaryPngPath(const std::string& path) {
-    const std::filesystem::path target(path);
-    const std::string name = "." + target.filename().string() + "." + std::to_string(getpid()) + ".tmp";
-    return (target.parent_path() / name).string();
-}
+void FlushSink(png_structp) {}
 
 std::string CannotWrite(const std::string& path, const std::string& reason) {
     return "cannot write " + QuotedValue(path, kMaxShownPath) + ": " + reason;
@@ -96,28 +77,20 @@ bool WritePng(const std::string& path, const std::uint8_t* pixels, int width, in
         *error = CannotWrite(path, "empty picture");
         return false;
     }
-    const std::string temporary = TemporaryPngPath(path);
-    PngSink sink;
-    sink.file = std::fopen(temporary.c_str(), "wbe");
-    if (sink.file == nullptr) {
-        *error = CannotWrite(path, std::strerror(errno));
+    // The picture is written beside its name and renamed into place once whole.
+    files::OutputFile file;
+    std::string reason;
+    if (!file.Open(path, &reason)) {
+        *error = CannotWrite(path, reason);
         return false;
     }
-    const bool encoded = EncodePng(pixels, width, height, alpha, &sink);
-    // A full disk may only show when the last buffered bytes go out, at fclose.
-    errno = 0;
-    const bool closed = std::fclose(sink.file) == 0;
-    const int closeErrno = errno != 0 ? errno : EIO;
-    std::string reason;
-    if (!encoded) {
-        reason = sink.writeErrno != 0 ? std::strerror(sink.writeErrno) : "PNG encoder: " + sink.message;
-    } else if (!closed) {
-        reason = std::strerror(closeErrno);
-    } else if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        reason = std::strerror(errno);
+    PngSink sink;
+    sink.file = &file;
+    if (!EncodePng(pixels, width, height, alpha, &sink)) {
+        *error = CannotWrite(path, file.Failed() ? std::strerror(file.FailureErrno()) : "PNG encoder: " + sink.message);
+        return false;  // abandoned: an earlier picture of that name is kept
     }
-    if (!reason.empty()) {
-        std::remove(temporary.c_str());
+    if (!file.Commit(files::OnFailure::Discard, &reason)) {
         *error = CannotWrite(path, reason);
         return false;
     }

@@ -108,6 +108,7 @@ TEST(Report, RecordsForScripts) {
     EXPECT_NE(json.find("\"lag_ms\": -33, \"lag_frames\": -2"), std::string::npos) << json;
     EXPECT_NE(json.find("\"lag_ms\": 33, \"lag_frames\": 2"), std::string::npos) << json;
     EXPECT_NE(json.find("\"behind\": \"bottom\", \"ahead\": \"top\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"summary\": {\"pictures\": 1, \"pictures_with_lag\": 1,"), std::string::npos) << json;
     EXPECT_EQ(json.substr(json.size() - 3), "}}\n");
 }
 

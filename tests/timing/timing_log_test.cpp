@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -325,6 +326,16 @@ TEST(TimingLog, RefusesPathsThatCannotBeWritten) {
         std::string error;
         EXPECT_FALSE(log.Open(c.path, &error)) << c.path;
         EXPECT_EQ(error, c.error);
+    }
+    // Never over a file the run reads (its script), named however.
+    const std::string script = folder + "/script.txt";
+    std::ofstream(script) << "at 10 key Escape\n";
+    std::filesystem::create_symlink(script, folder + "/link.txt");
+    for (const std::string& path : {script, folder + "/link.txt", folder + "/../timing_log_paths/script.txt"}) {
+        TimingLog log;
+        std::string error;
+        EXPECT_FALSE(log.Open(path, &error, {script})) << path;
+        EXPECT_EQ(error, "timing log '" + path + "': is one of the files read");
     }
     if (geteuid() != 0) {  // permissions do not bind the superuser
         const std::string locked = folder + "/locked";

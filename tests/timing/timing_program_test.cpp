@@ -254,7 +254,8 @@ TEST(TimingProgram, AStopSignalClosesAHeadlessRunCleanly) {
         options.program = "/bin/sh";
         options.arguments = {"-c",
                              "\"$0\" & pid=$!; tries=0; "
-                             "while [ \"$(wc -l <timing.csv 2>/dev/null || echo 0)\" -lt 10 ] && [ $tries -lt 600 ]; "
+                             // The log grows beside its name until the run ends.
+                             "while [ \"$(cat .timing.csv.* 2>/dev/null | wc -l)\" -lt 10 ] && [ $tries -lt 600 ]; "
                              "do sleep 0.1; tries=$((tries + 1)); done; "
                              "kill -" + std::string(signalName) + " $pid; wait $pid",
                              OSTRIVAN_BINARY};
@@ -271,6 +272,9 @@ TEST(TimingProgram, AStopSignalClosesAHeadlessRunCleanly) {
             << run.standardOutput;
         for (const std::string& name : run.CapturedFiles()) {
             EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(run.directory)) {
+            EXPECT_NE(entry.path().filename().string()[0], '.') << "a temporary left behind: " << entry.path();
         }
     }
 }
