@@ -15,6 +15,11 @@
 namespace platform::virtual_display {
 
 bool PrepareCaptureDirectory(const std::string& directory, std::string* error) {
+    if (directory.find_first_not_of(" \t\n\r\v\f") == std::string::npos) {
+        // A folder named by blanks is never what was meant: a variable set from an empty quote.
+        *error = "OSTRIVAN_CAPTURE: a folder name of blanks only";
+        return false;
+    }
     std::error_code code;
     if (std::filesystem::exists(directory, code) && !std::filesystem::is_directory(directory, code)) {
         *error = "OSTRIVAN_CAPTURE: " + QuotedValue(directory, kMaxShownPath) + " is not a directory";

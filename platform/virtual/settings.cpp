@@ -203,12 +203,18 @@ bool ReadSettings(const EnvironmentLookup& lookup, Settings* settings, std::stri
     };
     read("OSTRIVAN_SCRIPT", &settings->scriptPath);
     read("OSTRIVAN_CAPTURE", &settings->captureDir);
-    const char* modes = lookup("OSTRIVAN_VIRTUAL_MODES");
+    // Empty reads as unset like every other variable; an adapter without a single 16-bit mode is
+    // asked for by name.
+    std::string modes = kDefaultModes;
+    read("OSTRIVAN_VIRTUAL_MODES", &modes);
+    if (Trim(modes) == "none") {
+        modes.clear();
+    }
     std::string text;
     std::uint64_t clockStartMs = 0;
     // Read in a fixed order, so that of several bad variables the same one is always named.
     const bool ok =
-        ParseModeList("OSTRIVAN_VIRTUAL_MODES", modes != nullptr ? modes : kDefaultModes, &settings->modes, error) &&
+        ParseModeList("OSTRIVAN_VIRTUAL_MODES", modes, &settings->modes, error) &&
         (!read("OSTRIVAN_VIRTUAL_DESKTOP", &text) ||
          ParseMode("OSTRIVAN_VIRTUAL_DESKTOP", Trim(text), &settings->desktop, error)) &&
         (!read("OSTRIVAN_VIRTUAL_CLOCK", &text) ||

@@ -52,6 +52,7 @@ TEST(HeadlessFaults, BadInputIsRefusedAtStartWithOneLineAndExitCode2) {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string fifo = std::string(pattern) + "/script";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::ofstream(fifo + "-script") << "at 5 key Escape\n";
 
     struct Case {
         std::string script;  // empty: none
@@ -74,6 +75,10 @@ TEST(HeadlessFaults, BadInputIsRefusedAtStartWithOneLineAndExitCode2) {
         {"", {{"OSTRIVAN_CAPTURE", std::string(pattern) + "/no/such"}},
          "ostrivan: OSTRIVAN_CAPTURE: cannot create directory '" + std::string(pattern) +
              "/no/such': No such file or directory"},
+        {"", {{"OSTRIVAN_CAPTURE", "   "}}, "ostrivan: OSTRIVAN_CAPTURE: a folder name of blanks only"},
+        // The timing log over the run's own script.
+        {"", {{"OSTRIVAN_SCRIPT", fifo + "-script"}, {"OSTRIVAN_TIMING_LOG", fifo + "-script"}},
+         "ostrivan: timing log '" + fifo + "-script': is one of the files read"},
         {"", {{"OSTRIVAN_VIRTUAL_MODES", "800x600\n\x1b[31m\r"}},
          "ostrivan: OSTRIVAN_VIRTUAL_MODES: '800x600\\n\\x1b[31m\\r' is not WxH or WxH@HZ"},
         {std::string("dialog key Re\0turn\n", sizeof "dialog key Re\0turn\n" - 1), {},
