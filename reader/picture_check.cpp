@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -14,7 +15,13 @@ namespace reader {
 
 namespace {
 
-enum class Kind { Other, Png, Jpeg };
+std::uint32_t BigEndian32(const unsigned char* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+std::uint32_t BigEndian16(const unsigned char* p) { return (std::uint32_t{p[0]} << 8) | p[1]; }
+
+enum class Kind { Other, Png, Jpeg, Bmp, Pnm, Tiff, Webp };
 
 Kind KindByName(const std::string& path) {
     const std::string::size_type dot = path.find_last_of('.');
@@ -31,14 +38,145 @@ Kind KindByName(const std::string& path) {
     if (extension == "jpg" || extension == "jpeg") {
         return Kind::Jpeg;
     }
+    if (extension == "bmp" || extension == "dib") {
+        return Kind::Bmp;
+    }
+    if (extension == "ppm" || extension == "pgm" || extension == "pbm" || extension == "pnm") {
+        return Kind::Pnm;
+    }
+    if (extension == "tif" || extension == "tiff") {
+        return Kind::Tiff;
+    }
+    if (extension == "webp") {
+        return Kind::Webp;
+    }
     return Kind::Other;
 }
 
-std::uint32_t BigEndian32(const unsigned char* p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+const char* KindName(Kind kind) {
+    switch (kind) {
+    case Kind::Png:
+        return "PNG";
+    case Kind::Jpeg:
+        return "JPEG";
+    case Kind::Bmp:
+        return "BMP";
+    case Kind::Pnm:
+        return "PPM";
+    case Kind::Tiff:
+        return "TIFF";
+    case Kind::Webp:
+        return "WebP";
+    case Kind::Other:
+        break;
+    }
+    return "";
 }
 
-std::uint32_t BigEndian16(const unsigned char* p) { return (std::uint32_t{p[0]} << 8) | p[1]; }
+std::uint32_t LittleEndian32(const unsigned char* p) {
+    return (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
+}
+
+// The kind the first bytes show, whatever the name says.
+Kind KindByContent(const std::vector<unsigned char>& head) {
+    const auto starts = [&head](const char* magic, std::size_t length) {
+        return head.size() >= length && std::memcmp(head.data(), magic, length) == 0;
+    };
+    if (starts("\x89PNG\r\n\x1a\n", 8)) {
+        return Kind::Png;
+    }
+    if (starts("\xFF\xD8\xFF", 3)) {
+        return Kind::Jpeg;
+    }
+    if (starts("BM", 2) && head.size() >= 26) {
+        return Kind::Bmp;
+    }
+    if (head.size() >= 3 && head[0] == 'P' && head[1] >= '1' && head[1] <= '6' && std::isspace(head[2])) {
+        return Kind::Pnm;
+    }
+    if (starts("II*\0", 4) || starts("MM\0*", 4)) {
+        return Kind::Tiff;
+    }
+    if (head.size() >= 12 && starts("RIFF", 4) && std::memcmp(&head[8], "WEBP", 4) == 0) {
+        return Kind::Webp;
+    }
+    return Kind::Other;
+}
+
+// The size a BMP, PPM, TIFF or WebP header gives (0 by 0 where it cannot be found in the head; the
+// decoder then keeps its own limits).
+void OtherSize(Kind kind, const std::vector<unsigned char>& head, std::uint64_t* width, std::uint64_t* height) {
+    if (kind == Kind::Bmp) {
+        // BITMAPINFOHEADER and later: signed 32-bit sizes (a negative height is a top-down picture);
+        // the old BITMAPCOREHEADER has 16-bit ones.
+        if (LittleEndian32(&head[14]) == 12) {
+            *width = head[18] | (std::uint64_t{head[19]} << 8);
+            *height = head[20] | (std::uint64_t{head[21]} << 8);
+        } else {
+            const auto w = static_cast<std::int32_t>(LittleEndian32(&head[18]));
+            const auto h = static_cast<std::int32_t>(LittleEndian32(&head[22]));
+            *width = static_cast<std::uint64_t>(w < 0 ? -static_cast<std::int64_t>(w) : w);
+            *height = static_cast<std::uint64_t>(h < 0 ? -static_cast<std::int64_t>(h) : h);
+        }
+    } else if (kind == Kind::Pnm) {
+        // "P6 <width> <height> ...", with comments from '#' to the line's end between the fields.
+        std::uint64_t fields[2] = {0, 0};
+        std::size_t at = 2;
+        for (std::uint64_t& field : fields) {
+            while (at < head.size() && (std::isspace(head[at]) || head[at] == '#')) {
+                if (head[at] == '#') {
+                    while (at < head.size() && head[at] != '\n') {
+                        ++at;
+                    }
+                } else {
+                    ++at;
+                }
+            }
+            while (at < head.size() && std::isdigit(head[at]) && field < (1ull << 40)) {
+                field = field * 10 + (head[at++] - '0');
+            }
+        }
+        *width = fields[0];
+        *height = fields[1];
+    } else if (kind == Kind::Tiff) {
+        // The first directory's ImageWidth (256) and ImageLength (257), SHORT or LONG.
+        const bool little = head[0] == 'I';
+        const auto u16 = [&](std::size_t at) -> std::uint32_t {
+            return little ? head[at] | (std::uint32_t{head[at + 1]} << 8) : BigEndian16(&head[at]);
+        };
+        const auto u32 = [&](std::size_t at) { return little ? LittleEndian32(&head[at]) : BigEndian32(&head[at]); };
+        if (head.size() < 8) {
+            return;
+        }
+        const std::size_t directory = u32(4);
+        if (directory + 2 > head.size()) {
+            return;
+        }
+        const std::size_t entries = u16(directory);
+        for (std::size_t i = 0; i < entries && directory + 2 + 12 * (i + 1) <= head.size(); ++i) {
+            const std::size_t entry = directory + 2 + 12 * i;
+            const std::uint32_t tag = u16(entry), type = u16(entry + 2);
+            const std::uint64_t value = type == 3 ? u16(entry + 8) : u32(entry + 8);
+            if (tag == 256) {
+                *width = value;
+            } else if (tag == 257) {
+                *height = value;
+            }
+        }
+    } else if (kind == Kind::Webp && head.size() >= 30) {
+        if (std::memcmp(&head[12], "VP8X", 4) == 0) {
+            *width = 1 + (head[24] | (std::uint64_t{head[25]} << 8) | (std::uint64_t{head[26]} << 16));
+            *height = 1 + (head[27] | (std::uint64_t{head[28]} << 8) | (std::uint64_t{head[29]} << 16));
+        } else if (std::memcmp(&head[12], "VP8L", 4) == 0) {
+            const std::uint32_t bits = LittleEndian32(&head[21]);
+            *width = 1 + (bits & 0x3FFF);
+            *height = 1 + ((bits >> 14) & 0x3FFF);
+        } else if (std::memcmp(&head[12], "VP8 ", 4) == 0) {
+            *width = (head[26] | (std::uint64_t{head[27]} << 8)) & 0x3FFF;
+            *height = (head[28] | (std::uint64_t{head[29]} << 8)) & 0x3FFF;
+        }
+    }
+}
 
 // A JPEG's size from its first frame header (SOFn), walking the markers from the start; false when
 // the header runs out before one.
@@ -137,14 +275,12 @@ std::string CheckHeader(int fd, off_t size, const std::string& path, const std::
     if (head.empty()) {
         return "is empty";
     }
-    const bool png = head.size() >= 8 && std::memcmp(head.data(), "\x89PNG\r\n\x1a\n", 8) == 0;
-    const bool jpeg = head.size() >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
+    const Kind kind = KindByContent(head);
+    const bool png = kind == Kind::Png;
+    const bool jpeg = kind == Kind::Jpeg;
     const Kind named = KindByName(path);
-    if (named == Kind::Png && !png) {
-        return "is named as a PNG picture but does not hold one";
-    }
-    if (named == Kind::Jpeg && !jpeg) {
-        return "is named as a JPEG picture but does not hold one";
+    if (named != Kind::Other && named != kind) {
+        return std::string("is named as a ") + KindName(named) + " picture but does not hold one";
     }
     std::uint64_t width = 0, height = 0;
     if (png && head.size() >= 24 && std::memcmp(&head[12], "IHDR", 4) == 0) {
@@ -152,8 +288,10 @@ std::string CheckHeader(int fd, off_t size, const std::string& path, const std::
         height = BigEndian32(&head[20]);
     } else if (jpeg) {
         JpegSize(head, &width, &height);
+    } else if (kind != Kind::Other) {
+        OtherSize(kind, head, &width, &height);
     }
-    if (width * height > kMaxPicturePixels) {
+    if (width > kMaxPicturePixels || height > kMaxPicturePixels || width * height > kMaxPicturePixels) {
         return TooLarge(width, height);
     }
     // A picture cut short is said to be so here, by its name: the decoders would only print a
