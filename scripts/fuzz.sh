@@ -21,6 +21,7 @@ targets=(
   "patterns -max_len=64 -timeout=30 -rss_limit_mb=2048"
   "script -max_len=4096"
   "settings -max_len=1024"
+  "command_line -max_len=512 -timeout=10"
   "photo_decoders -max_len=8192 -timeout=60 -rss_limit_mb=3072 -dict=tests/fuzz/photo_decoders.dict"
 )
 
