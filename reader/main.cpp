@@ -118,6 +118,12 @@ int main(int argc, char** argv) {
             Complain("--plot " + platform::QuotedValue(plot, platform::kMaxShownPath) + ": " + problem);
             return kBadOption;
         }
+        if (platform::files::DescriptorIsOneOf(STDOUT_FILENO, {plot})) {
+            // /dev/stdout, or the file the report is redirected to: the plot would replace it.
+            Complain("--plot " + platform::QuotedValue(plot, platform::kMaxShownPath) +
+                     ": is standard output, which carries the report");
+            return kBadOption;
+        }
     }
     if (platform::files::DescriptorIsOneOf(STDOUT_FILENO, files)) {
         Complain("standard output is one of the files read; the report would overwrite it");

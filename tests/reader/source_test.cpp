@@ -211,6 +211,13 @@ TEST_F(SourceFiles, PlotPathsAndOptionsAreCheckedFirst) {
     EXPECT_EQ(ostrivan_test::Lines(run.standardError),
               std::vector<std::string>{"ostrivan-read: standard output is one of the files read; the report would overwrite it"});
     EXPECT_EQ(ReadFile(Path("blank.png")), PngBytes());
+
+    // The plot over the report's own file, named as /dev/stdout.
+    options.arguments = {"-c", "\"$0\" --plot /dev/stdout \"$1\" >report.txt", OSTRIVAN_READ_BINARY, Path("blank.png")};
+    const ostrivan_test::ProgramRun intoReport = ostrivan_test::RunProgram(options);
+    EXPECT_EQ(intoReport.exitCode, 2);
+    EXPECT_EQ(ostrivan_test::Lines(intoReport.standardError),
+              std::vector<std::string>{"ostrivan-read: --plot '/dev/stdout': is standard output, which carries the report"});
 }
 
 // What the program writes on standard output is its result: output that could not be written
