@@ -55,7 +55,7 @@ std::optional<unsigned> ParseTenths(const std::string& text);
 // The frame rate printed with one decimal in front of or behind fixed letters: each possible
 // length is tried and the one whose letters and digits fit best is kept (the shorter of equal
 // fits). `build` makes the line's description for a layout of the rate's own cells ("d.d",
-// "dd.d", "ddd.d").
+// "dd.d", "ddd.d", "dddd.d").
 struct RateRead {
     bool confident = false;
     std::optional<unsigned> tenths;
@@ -63,7 +63,8 @@ struct RateRead {
 };
 template <typename Build>
 RateRead ReadRate(const ScreenView& view, Ink ink, const Options& options, Build build) {
-    static constexpr const char* kLayouts[] = {"d.d", "dd.d", "ddd.d"};
+    // Up to 9999.9: a 1000 Hz display shows four digits before the point.
+    static constexpr const char* kLayouts[] = {"d.d", "dd.d", "ddd.d", "dddd.d"};
     RateRead best;
     // A fit must exceed -1 to be kept at all.
     double bestFit = -1.0;
@@ -71,7 +72,7 @@ RateRead ReadRate(const ScreenView& view, Ink ink, const Options& options, Build
     // Two digits before the point first, the commonest rates: once a length fits, the others'
     // letters and spill alone mostly show that they cannot fit better, and their digits are
     // then never matched. The length kept is the one trying them in order would keep.
-    for (const int k : {1, 0, 2}) {
+    for (const int k : {1, 0, 2, 3}) {
         const std::string layout = kLayouts[k];
         const TextLine described = build(layout);
         // A shorter length keeps the lead at an equal fit; a longer one must do better.

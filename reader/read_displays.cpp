@@ -102,9 +102,12 @@ void CheckAgainstEachOther(std::vector<DisplayReading>* displays) {
                 continue;
             }
             const double period = 10000.0 / tenths;
+            // Each time code is truncated to its millisecond, so two of them may differ by up to
+            // one more or less than their frames' distance: at 1000 Hz that is a whole period.
+            const double tolerance = std::max(0.5 * period, 1.5);
             const long frames = shortWay(static_cast<long>(*a.counter) - static_cast<long>(*b.counter), kCounterWrap);
             const long ms = shortWay(static_cast<long>(*a.timeMs) - static_cast<long>(*b.timeMs), kTimeCodeWrap);
-            if (std::abs(static_cast<double>(ms) - static_cast<double>(frames) * period) > 0.5 * period) {
+            if (std::abs(static_cast<double>(ms) - static_cast<double>(frames) * period) > tolerance) {
                 torn[i] = torn[j] = true;
             }
         }

@@ -10,7 +10,8 @@ namespace {
 
 // Timing noise allowed between two time codes: each is truncated to the millisecond, and the
 // tool's frame can start a little late on a busy machine. A misread last digit is off by
-// more than this in most cases (a 0 read as 6 or 8, a 3 as 8 or 9).
+// more than this in most cases (a 0 read as 6 or 8, a 3 as 8 or 9) at ordinary refresh rates;
+// from about 300 Hz on a period is no longer than this, and the step tells little.
 constexpr double kToleranceMs = 3.0;
 // Frames between two readings beyond which the rate shown, given to a tenth, no longer
 // predicts the step to within a millisecond.
@@ -19,7 +20,9 @@ constexpr unsigned kMostFrames = 30;
 // one of these (in tenths), and a missed retrace adds a whole period. At a rate in between,
 // the tool skips retraces now and then and the frames are one or two periods apart in no
 // fixed order.
-constexpr unsigned kRefreshTenths[] = {240, 250, 300, 500, 599, 600, 720, 750, 850, 900, 1000, 1199, 1200, 1440, 1650, 1750, 2400};
+constexpr unsigned kRefreshTenths[] = {240,  250,  300,  500,  599,  600,  720,  750,  850,  900,  1000, 1199,
+                                       1200, 1440, 1650, 1700, 1750, 1800, 2000, 2400, 2700, 2800, 3000, 3600,
+                                       3900, 4800, 5000, 5400, 10000};
 
 bool AtRefreshRate(unsigned tenths) {
     return std::any_of(std::begin(kRefreshTenths), std::end(kRefreshTenths),

@@ -128,4 +128,51 @@ TEST(RefreshProgram, ARefreshTheSizeLacksIsRefusedWithTheRatesItOffers) {
     EXPECT_EQ(Lines(standard.standardOutput)[0].find("; mode "), std::string::npos);
 }
 
+// At 1000 Hz the rate has four digits before its point ("1002.0fps" while the first window's
+// rate shows). In every pattern and both span layouts the text stays inside its own half: the
+// frame log's lines end before the other column's margin and the other half, and no text of the
+// dial or the bars reaches the edge between the halves.
+TEST(RefreshProgram, FourDigitRatesStayInsideEveryPatternAndHalf) {
+    const struct {
+        const char* screen;
+        const char* key;
+        bool across;  // halves side by side; else one above the other
+    } layouts[] = {{"2048x768", "alt+h", true}, {"1024x1536", "alt+v", false}};
+    for (const auto& layout : layouts) {
+        RunOptions options;
+        const std::string mode = std::string(layout.screen) + "@1000";
+        options.environment = {{"OSTRIVAN_VIRTUAL_MODES", mode},
+                               {"OSTRIVAN_VIRTUAL_DESKTOP", mode},
+                               {"OSTRIVAN_VIRTUAL_FRAMES", "701"},
+                               {"OSTRIVAN_CAPTURE_FRAMES", "600,650,700"}};
+        options.hasScript = true;
+        options.script = "dialog key " + std::string(layout.key) + "\nat 601 key Right\nat 651 key Right\n";
+        const ProgramRun run = RunProgram(options);
+        ASSERT_EQ(run.exitCode, 0) << run.standardError;
+        for (const int frame : {600, 650, 700}) {
+            Picture picture;
+            ASSERT_TRUE(run.ReadFrame(static_cast<std::uint64_t>(frame), &picture));
+            const int w = layout.across ? picture.width / 2 : picture.width;
+            const int h = layout.across ? picture.height : picture.height / 2;
+            for (int half = 0; half < 2; ++half) {
+                const int x0 = layout.across ? half * w : 0, y0 = layout.across ? 0 : half * h;
+                // Text ink: white on the dial's blue, black on the log's white and the bars.
+                const auto ink = [&](int x, int y) {
+                    const Rgb c = picture.at(x0 + x, y0 + y);
+                    return frame == 600 ? c == Rgb{255, 255, 255} : (c.r < 100 && c.g < 100 && c.b < 100);
+                };
+                int atEdge = 0, inMargins = 0;
+                for (int y = 0; y < h - 20; ++y) {  // above the overlay's line
+                    atEdge += ink(w - 1, y) ? 1 : 0;
+                    for (int x = 0; frame == 650 && x < w / 60; ++x) {  // each log column's first cell is blank
+                        inMargins += ink(x, y) || ink(w / 2 + x, y) ? 1 : 0;
+                    }
+                }
+                EXPECT_EQ(atEdge, 0) << layout.screen << " frame " << frame << " half " << half;
+                EXPECT_EQ(inMargins, 0) << layout.screen << " frame " << frame << " half " << half;
+            }
+        }
+    }
+}
+
 }  // namespace
