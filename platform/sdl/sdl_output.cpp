@@ -12,11 +12,13 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/cli/run_options.h"
 #include "platform/core/backend_failure.h"
 #include "platform/core/frame_timing.h"
 #include "platform/core/icons.h"
 #include "platform/core/resource_data.h"
 #include "platform/sdl/retrace_grid.h"
+#include "platform/cli/run_options.h"
 #include "platform/sdl/sdl_internal.h"
 #include "platform/sdl/wayland_feedback.h"
 #include "platform/sdl/x_mode_restore.h"
@@ -78,9 +80,13 @@ bool PlaceOutput(const DisplayMode& mode, Placement* placement, SDL_Rect* area) 
         return true;
     }
     DisplayMode current{};
-    // The desktop's own mode needs no switch; the same size at another refresh does.
-    const bool desktopSize = GetDesktopMode(&current) && current.width == mode.width && current.height == mode.height &&
-                             (mode.refreshHz == 0 || current.refreshHz == 0 || mode.refreshHz == current.refreshHz);
+    // The desktop's own mode needs no switch; the same size at another refresh asked for with
+    // --refresh does.
+    const bool haveDesktop = GetDesktopMode(&current);
+    const bool otherRefresh = CurrentRunOptions().refreshHz > 0 && mode.refreshHz != 0 && current.refreshHz != 0 &&
+                              mode.refreshHz != current.refreshHz;
+    const bool desktopSize =
+        haveDesktop && current.width == mode.width && current.height == mode.height && !otherRefresh;
     *placement = desktopSize ? Placement::Desktop : Placement::ModeSwitch;
     *area = desktopSize ? main : SDL_Rect{main.x, main.y, w, h};
     return true;
