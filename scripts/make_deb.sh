@@ -22,6 +22,11 @@ if [ "$changelog_version" != "$version" ]; then
   exit 1
 fi
 
+if ! git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  echo "make_deb.sh: the tree is not a git checkout; the package is built from the files git tracks" >&2
+  exit 1
+fi
+
 out=build-deb
 source_copy=$out/ostrivan-$version
 rm -rf "$out"

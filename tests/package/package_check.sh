@@ -114,10 +114,15 @@ logged=$(grep -c '^[0-9]' "$work/timing.log")
 [ "$logged" -eq "$frames" ] || fail "the timing log holds $logged frames, not $frames"
 [ -s "$work/shots/dialog.png" ] || fail "the headless run captured no dialog"
 
-# The captured frame, read as a photo, and as a video through the installed video decoder.
+# The captured frame, read as a photo, as a BMP through the installed picture decoder, and as a
+# video through the installed video decoder.
 shot=$work/shots/frame-000080.png
 reading=$(ostrivan-read "$shot" 2>&1)
 [[ "$reading" == "$shot: centre clock 00080 00:00:01.333 60.0fps" ]] || fail "ostrivan-read read the frame as: $reading"
+ffmpeg -loglevel error -i "$shot" "$work/shot.bmp" || fail "ffmpeg could not make a BMP of the frame"
+reading=$(ostrivan-read "$work/shot.bmp" 2>&1)
+[[ "$reading" == "$work/shot.bmp: centre clock 00080 00:00:01.333 60.0fps" ]] ||
+  fail "ostrivan-read read the BMP as: $reading"
 ffmpeg -loglevel error -loop 1 -t 0.1 -i "$shot" -c:v libx264 -pix_fmt yuv420p "$work/clip.mp4" ||
   fail "ffmpeg could not make a video of the frame"
 reading=$(ostrivan-read "$work/clip.mp4" 2>&1)
