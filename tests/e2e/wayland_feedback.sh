@@ -7,6 +7,7 @@
 #     increase and each lies after its frame's Present call (so they are in our clock), the
 #     compositor's refresh is in the `#` lines, the label and the summary say where times come from;
 #     the screen shows the frames' exact colours.
+#     With --refresh, which a Wayland client cannot apply, it says so once and runs on.
 #  2. Two commits in one refresh, many times over (wayland_discard_check): the earlier of each pair
 #     is discarded, and the log counts each discarded frame as one missed refresh.
 #  3. The compositor ends under a run: exit code 4 (the display went away), the log and summary kept,
@@ -84,6 +85,22 @@ grep -q "; path: wayland-feedback (the compositor's presentation feedback" "$wor
     fail run "the summary does not repeat the label"
 # The compositor gave its refresh period: the summary does not call it unknown.
 grep -q "refresh period unknown" "$work/run.out" && fail run "the summary calls the compositor's refresh period unknown"
+
+# 1b. A refresh asked for: the compositor keeps the display's mode, so the program says so once and
+# runs on at the compositor's refresh; the log's mode line says the option was not applied.
+env OSTRIVAN_PLATFORM=sdl "$program" --refresh 144 --timing-log "$work/asked.csv" >"$work/asked.out" 2>"$work/asked.err" &
+pid=$!
+xdotool mousemove 320 240
+press_start "$work/asked.err" "$pid" 120
+wait_for_rows "$work/asked.csv" 20 "$pid" 60
+xdotool key Escape
+wait_for_exit "$pid" 20
+status=$?
+[ "$status" = 0 ] || fail asked "exit status $status"
+[ "$(grep -c "^ostrivan: --refresh 144: the display server chooses the display's refresh here (Wayland)" "$work/asked.err")" = 1 ] ||
+    fail asked "the refresh not applied was not said once: $(cat "$work/asked.err")"
+grep -q "^# mode: 640x480 [0-9]* Hz (--refresh 144 not applied: the display server chooses)$" "$work/asked.csv" ||
+    fail asked "the mode line is '$(head -1 "$work/asked.csv")'"
 
 # 2. Committed twice in one refresh: discarded frames, each counted as missed.
 env OSTRIVAN_PLATFORM=sdl OSTRIVAN_TIMING_LOG="$work/discard.csv" timeout 120 "$discard_check" \
