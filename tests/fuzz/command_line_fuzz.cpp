@@ -4,12 +4,14 @@
 // nothing blocks (a FIFO is among the fixtures), every refusal is one printable line, and no
 // file is touched but in a scratch folder: paths inside it (relative, no "..") are carried
 // through to the written file, paths outside it only checked, which must create nothing.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -34,28 +36,87 @@ const char* const kVariables[] = {"OSTRIVAN_TIMING_LOG", "OSTRIVAN_CAPTURE", "OS
                                   "OSTRIVAN_VIRTUAL_MODES", "OSTRIVAN_CAPTURE_FRAMES"};
 constexpr char kPhoto[] = "\xFF\xD8\xFF a photo the run reads";
 
-// The scratch folder, made once, with a photo, a link to it, a FIFO nobody reads and a folder;
-// the process works inside it.
-void MakeScratch() {
-    static bool made = false;
-    if (made) {
-        return;
+// The scratch folder, made once, with a photo, a link to it, a FIFO nobody reads and a folder.
+// Each input runs inside it (relative paths land there) and goes back to where the fuzzer works,
+// whose corpus paths are relative to that folder.
+class InScratch {
+public:
+    InScratch() : home_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        Require(home_ >= 0);
+        Require(chdir(Folder().c_str()) == 0);
     }
-    made = true;
-    char pattern[] = "/tmp/ostrivan-fuzz-cli-XXXXXX";
-    Require(mkdtemp(pattern) != nullptr);
-    Require(chdir(pattern) == 0);
+    ~InScratch() {
+        Require(fchdir(home_) == 0);
+        close(home_);
+    }
+    InScratch(const InScratch&) = delete;
+    InScratch& operator=(const InScratch&) = delete;
+
+private:
+    static const std::string& Folder();
+    int home_;
+};
+
+void MakeFixtures() {
     std::ofstream("photo.jpg", std::ios::binary) << kPhoto;
     fs::create_symlink("photo.jpg", "link.jpg");
     Require(mkfifo("pipe", 0600) == 0);
     fs::create_directory("folder");
 }
 
-// The fixtures as made, and nothing else left in the scratch folder.
-void CheckAndTidyScratch() {
+const std::string& InScratch::Folder() {
+    static const std::string folder = [] {
+        char pattern[] = "/tmp/ostrivan-fuzz-cli-XXXXXX";
+        Require(mkdtemp(pattern) != nullptr);
+        const int home = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        Require(home >= 0 && chdir(pattern) == 0);
+        MakeFixtures();
+        Require(fchdir(home) == 0);
+        close(home);
+        // Gone when the fuzzer ends, as it ends by exit().
+        static char made[sizeof pattern];
+        std::memcpy(made, pattern, sizeof pattern);
+        std::atexit([] {
+            std::error_code ignored;
+            fs::remove_all(made, ignored);
+        });
+        return std::string(pattern);
+    }();
+    return folder;
+}
+
+bool PhotoUnchanged() {
     std::ifstream in("photo.jpg", std::ios::binary);
-    Require(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()) == kPhoto);
-    Require(fs::is_symlink("link.jpg") && fs::read_symlink("link.jpg") == "photo.jpg");
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()) == kPhoto &&
+           fs::is_symlink("link.jpg") && fs::read_symlink("link.jpg") == "photo.jpg";
+}
+
+// The photo as made again: a run that did not read it may write a file of that name.
+void RestorePhoto() {
+    std::error_code ignored;
+    fs::remove("photo.jpg", ignored);
+    fs::remove("link.jpg", ignored);
+    std::ofstream("photo.jpg", std::ios::binary) << kPhoto;
+    fs::create_symlink("photo.jpg", "link.jpg");
+}
+
+// Whether one of the files is the photo, however named.
+bool NamesThePhoto(const std::vector<std::string>& files) {
+    struct stat photo {}, file {};
+    if (stat("photo.jpg", &photo) != 0) {
+        return false;
+    }
+    for (const std::string& name : files) {
+        if (stat(name.c_str(), &file) == 0 && file.st_dev == photo.st_dev && file.st_ino == photo.st_ino) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The fixtures as made (the photo was read by this run), and nothing else left in the folder.
+void CheckAndTidyScratch() {
+    Require(PhotoUnchanged());
     Require(fs::is_fifo("pipe") && fs::is_directory("folder"));
     for (const auto& entry : fs::directory_iterator(".")) {
         const std::string name = entry.path().filename().string();
@@ -120,10 +181,10 @@ void WriteOutput(const std::string& path, const std::vector<std::string>& inputs
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    MakeScratch();
     if (size == 0) {
         return 0;
     }
+    const InScratch scratch;
     const bool readerProgram = (data[0] & 1) != 0;
     std::vector<std::string> words{readerProgram ? "ostrivan-read" : "ostrivan"};
     std::vector<std::string> values;
@@ -159,7 +220,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Require(!line.files.empty() && err.str().empty() && !(line.csv && line.json));
             if (line.plot) {
                 Require(!line.plot->empty() && *line.plot != "-");
+                const bool read = NamesThePhoto(line.files);
                 WriteOutput(*line.plot, line.files);
+                // A photo the run reads is never written; one it does not read may be.
+                Require(!read || PhotoUnchanged());
+                if (!PhotoUnchanged()) {
+                    RestorePhoto();
+                }
             }
         }
     } else {
