@@ -203,13 +203,10 @@ bool ReadSettings(const EnvironmentLookup& lookup, Settings* settings, std::stri
     };
     read("OSTRIVAN_SCRIPT", &settings->scriptPath);
     read("OSTRIVAN_CAPTURE", &settings->captureDir);
-    // Empty reads as unset like every other variable; an adapter without a single 16-bit mode is
-    // asked for by name.
-    std::string modes = kDefaultModes;
-    read("OSTRIVAN_VIRTUAL_MODES", &modes);
-    if (Trim(modes) == "none") {
-        modes.clear();
-    }
+    // The one variable where empty is a value: a mode list with no modes, an adapter that offers
+    // nothing, which is how a test reaches the start-up failure for it. Unset means the default.
+    const char* modeText = lookup("OSTRIVAN_VIRTUAL_MODES");
+    const std::string modes = modeText != nullptr ? modeText : kDefaultModes;
     std::string text;
     std::uint64_t clockStartMs = 0;
     // Read in a fixed order, so that of several bad variables the same one is always named.

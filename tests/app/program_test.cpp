@@ -108,7 +108,7 @@ TEST(Program, StartUpFailuresShowOneErrorAndEndWithOne) {
         EXPECT_EQ(std::find(files.begin(), files.end(), "dialog.png") != files.end(), c.dialogShown) << c.fail;
     }
     // No 16-bit modes at all, and a desktop size the adapter cannot show full screen.
-    ProgramRun run = RunProgram(Options("", {{"OSTRIVAN_VIRTUAL_MODES", "none"}}));
+    ProgramRun run = RunProgram(Options("", {{"OSTRIVAN_VIRTUAL_MODES", ""}}));
     EXPECT_TRUE(HasLine(run, "Error: Failed GetAdapterModeCount")) << run.standardError;
     EXPECT_EQ(run.exitCode, 1);
     run = RunProgram(Options("", {{"OSTRIVAN_VIRTUAL_DESKTOP", "1600x900"}}));

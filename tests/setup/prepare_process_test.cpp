@@ -67,7 +67,7 @@ TEST(PrepareProcess, FailuresShowTheirMessageAndReleaseTheDirect3DObject) {
     } cases[] = {
         {"GetProcessAffinityMask", nullptr, "Error: Failed GetProcessAffinityMask\n"},
         {"Direct3DCreate9", nullptr, "Error: Failed Direct3DCreate9\n"},
-        {nullptr, "none", "Error: Failed GetAdapterModeCount\n"},
+        {nullptr, "", "Error: Failed GetAdapterModeCount\n"},
         {"GetAdapterDisplayMode", nullptr, "Error: Failed GetAdapterDisplayMode\n"},
         {"EnumAdapterModes@2", nullptr, "Error: Failed EnumAdapterModes\n"},  // after two good indices
     };

@@ -51,8 +51,7 @@ TEST(VirtualSettings, ModeListsAreKeptAsGiven) {
         std::vector<DisplayMode> modes;
     };
     const Case cases[] = {
-        {"none", {}},
-        {" none ", {}},
+        {"", {}},  // set but empty: an adapter without modes
         {"640x480", {{640, 480, 60}}},
         {"1024x768@75,640x480,1024x768@75", {{1024, 768, 75}, {640, 480, 60}, {1024, 768, 75}}},
         {"1x1@1, 16384x16384@1000", {{1, 1, 1}, {16384, 16384, 1000}}},
@@ -63,11 +62,6 @@ TEST(VirtualSettings, ModeListsAreKeptAsGiven) {
         ASSERT_TRUE(Read({{"OSTRIVAN_VIRTUAL_MODES", c.text}}, &settings, &error)) << c.text << ": " << error;
         EXPECT_TRUE(SameModes(settings.modes, c.modes)) << c.text;
     }
-    // Set but empty reads as unset, as every other variable does.
-    Settings settings;
-    std::string error;
-    ASSERT_TRUE(Read({{"OSTRIVAN_VIRTUAL_MODES", ""}}, &settings, &error)) << error;
-    EXPECT_EQ(settings.modes.size(), 6u);
 }
 
 TEST(VirtualSettings, GoodValuesOfTheOtherVariables) {
