@@ -12,66 +12,13 @@
 . "$(dirname "$0")/e2e_common.sh"
 
 program=$1
-command -v Xorg >/dev/null 2>&1 && [ -e /usr/lib/xorg/modules/drivers/dummy_drv.so ] &&
-    command -v xrandr >/dev/null 2>&1 ||
-    { echo "Xorg with the dummy driver, or xrandr, is missing (scripts/install_packages.sh installs them): skipped"; exit 77; }
-# Xorg takes a configuration from an arbitrary path only from the superuser.
-[ "$(id -u)" -eq 0 ] || { echo "Xorg's dummy server needs the superuser for its configuration: skipped"; exit 77; }
-
-work=$(mktemp -d)
-xorg_pid=
-cleanup() {
-    [ -n "$xorg_pid" ] && kill "$xorg_pid" 2>/dev/null && wait "$xorg_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/xorg_dummy.sh"
 FAILED=0
 
-cat >"$work/xorg.conf" <<'CONF'
-Section "ServerFlags"
-    Option "AutoAddDevices" "false"
-    Option "DontVTSwitch" "true"
-EndSection
-Section "Device"
-    Identifier "dummy"
-    Driver "dummy"
-    VideoRam 65536
-EndSection
-Section "Monitor"
-    Identifier "monitor"
-    HorizSync 5.0-1000.0
-    VertRefresh 5.0-200.0
+start_dummy_xorg 200.0 '"1024x768" "800x600"' 2048 768 <<'MODES'
     Modeline "1024x768" 65.00 1024 1048 1184 1344 768 771 777 806 -hsync -vsync
     Modeline "800x600" 40.00 800 840 968 1056 600 601 605 628 +hsync +vsync
-EndSection
-Section "Screen"
-    Identifier "screen"
-    Device "dummy"
-    Monitor "monitor"
-    DefaultDepth 24
-    SubSection "Display"
-        Depth 24
-        Modes "1024x768" "800x600"
-        Virtual 2048 768
-    EndSubSection
-EndSection
-CONF
-
-# The server picks a free display number itself and says which.
-exec 3>"$work/display"
-Xorg -displayfd 3 -config "$work/xorg.conf" -noreset -nolisten tcp -novtswitch -sharevts \
-    -logfile "$work/Xorg.log" >/dev/null 2>&1 &
-xorg_pid=$!
-exec 3>&-
-tries=100
-while [ ! -s "$work/display" ] && [ "$tries" -gt 0 ]; do
-    kill -0 "$xorg_pid" 2>/dev/null || break
-    sleep 0.1
-    tries=$((tries - 1))
-done
-[ -s "$work/display" ] || { echo "Xorg did not start"; tail -20 "$work/Xorg.log"; exit 1; }
-DISPLAY=:$(cat "$work/display")
-export DISPLAY
+MODES
 SCREEN_W=2048  # screenshots are of the whole (virtual) screen
 
 # current_mode OUTPUT: the output's mode and place, e.g. 1024x768+0+0.
