@@ -4,11 +4,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +21,8 @@
 #include "platform/files/output_file.h"
 #include "reader/cli/command_line.h"
 #include "reader/lag.h"
+#include "reader/live/live_reading.h"
+#include "reader/live/status_line.h"
 #include "reader/memory_reuse.h"
 #include "reader/plot.h"
 #include "reader/read_displays.h"
@@ -92,6 +97,81 @@ bool StandardOutputWritten(const char* what) {
     return false;
 }
 
+// The fewest readings --until stops on: fewer leave the interval itself too uncertain.
+constexpr int kFewestForUntil = 100;
+
+// Reads the live source until it ends, a stop signal, --duration or --until; a stop signal ends
+// the reading as its end would (the summary, the JSON document closed, the plot), as Ctrl-C is the
+// ordinary way to end it.
+// Gives the camera frames skipped; nothing when the source could not be opened (said in one line).
+std::optional<std::int64_t> ReadLive(const reader::CommandLine& line, reader::Report& report,
+                                     reader::LagStatistics& statistics, bool& anythingRead) {
+    reader::LiveRequest request;
+    request.source = *line.live;
+    request.size = line.liveSize;
+    request.rate = line.liveRate;
+    request.format = line.liveFormat;
+    const auto start = std::chrono::steady_clock::now();
+    bool enough = false;
+    reader::LiveCounters counters;
+    reader::LiveTally tally;
+    reader::StatusLine status(stderr, isatty(STDERR_FILENO) == 1);
+    const bool stdoutOnTerminal = isatty(STDOUT_FILENO) == 1;
+    const auto statusText = [&] {
+        return tally.Text(std::chrono::steady_clock::now() - start, counters.seen, counters.read, counters.skipped,
+                          statistics.Running());
+    };
+    reader::LiveReadingCalls calls;
+    calls.picture = [&](const reader::PictureReading& picture) {
+        for (const auto& d : picture.displays) {
+            anythingRead = anythingRead || d.status == reader::Status::Read;
+        }
+        // Lines on the same terminal go above the status line, which is drawn again below them.
+        if (stdoutOnTerminal) {
+            status.Clear();
+        }
+        report.Picture(*line.live, picture.index, true, picture.displays);
+        // Another program may follow the records as they come.
+        FlushStandardOutput();
+        statistics.Add(picture.displays);
+        tally.Add(picture.displays);
+        if (stdoutOnTerminal) {
+            status.Draw(statusText(), true);
+        }
+        if (line.untilMs) {
+            const reader::RunningLag running = statistics.Running();
+            enough = enough || (running.read >= kFewestForUntil && running.halfWidth95 &&
+                                *running.halfWidth95 < *line.untilMs);
+        }
+    };
+    calls.keepGoing = [&] {
+        // A stop signal ends a live reading as its stream's end would; so does standard output
+        // that can no longer be written, when no plot waits for the readings.
+        if (platform::TakeStopSignal() != 0 || (g_outputErrno != 0 && !line.plot)) {
+            enough = true;
+        }
+        if (line.durationSeconds &&
+            std::chrono::steady_clock::now() - start >= std::chrono::duration<double>(*line.durationSeconds)) {
+            enough = true;
+        }
+        status.Draw(statusText());
+        return !enough;
+    };
+    const reader::LiveResult result =
+        reader::ReadLive(request, reader::ReadingLanes(), reader::Options{}, calls, counters);
+    status.Clear();
+    if (!result.opened && !result.error.empty()) {
+        Complain(*line.live + ": " + result.error);
+        report.FileError(*line.live, result.error);
+        return std::nullopt;
+    }
+    if (!result.error.empty()) {
+        Complain(*line.live + ": " + result.error);
+        report.FileError(*line.live, result.error);
+    }
+    return counters.skipped.load();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -140,13 +220,17 @@ int main(int argc, char** argv) {
     bool anythingRead = false;
     // The report ends as it does after the last file (the summary, the JSON document closed) and
     // the plot is drawn from what was read; the exit code is what it would have been.
+    // A live run's summary adds the frames it skipped; a live source that could not be opened
+    // draws no plot.
+    std::optional<std::int64_t> skipped;
+    bool drawPlot = plotGiven;
     auto finish = [&]() {
         const reader::LagSummary summary = statistics.Summary();
-        report.Finish(summary);
+        report.Finish(summary, skipped);
         FlushStandardOutput();
         const bool reportWritten = StandardOutputWritten("the report");
         std::string error;
-        if (plotGiven && !reader::WritePlot(plot, summary, &error)) {
+        if (drawPlot && !reader::WritePlot(plot, summary, &error)) {
             Complain("--plot " + platform::QuotedValue(plot, platform::kMaxShownPath) + ": " + error +
                      "; the plot was not written");
             return kCannotWrite;
@@ -166,6 +250,14 @@ int main(int argc, char** argv) {
             std::_Exit(code);
         }
     };
+    if (line.live) {
+        skipped = ReadLive(line, report, statistics, anythingRead);
+        // A source that cannot be opened still gets a whole report (its reason among the errors),
+        // so whatever follows standard output reads a complete document.
+        drawPlot = plotGiven && skipped.has_value();
+        const int code = finish();
+        return skipped || code == kCannotWrite ? code : kBadOption;
+    }
     reader::ReadFiles(
         files, reader::ReadingLanes(), reader::Options{},
         [&](const std::string& file, const reader::PictureReading& picture) {

@@ -16,6 +16,7 @@ constexpr const char* kImagePlugin = "ostrivan-read-images.so";
 
 struct Plugin {
     ReadMediaFunction* read = nullptr;
+    ReadLiveFunction* live = nullptr;  // the video plugin's alone
     std::string problem;  // why it could not be loaded
 };
 
@@ -63,6 +64,7 @@ Plugin Load(const std::string& name, const std::string& what) {
             return plugin;
         }
         plugin.read = reinterpret_cast<ReadMediaFunction*>(dlsym(library, kReadMediaSymbol));
+        plugin.live = reinterpret_cast<ReadLiveFunction*>(dlsym(library, kReadLiveSymbol));
         if (plugin.read == nullptr) {
             plugin.problem = what + " " + path + " is not the one this program was built with";
         }
@@ -103,6 +105,17 @@ SourceResult ReadMedia(const std::string& path, const PictureSink& sink) {
         return result;
     }
     result.error = "not a picture or video that can be decoded";
+    return result;
+}
+
+LiveResult ReadLiveSource(const LiveRequest& request, const LiveCalls& calls, LiveCounters& counters) {
+    LiveResult result;
+    const Plugin& plugin = VideoPlugin();
+    if (plugin.read == nullptr || plugin.live == nullptr) {
+        result.error = plugin.read == nullptr ? plugin.problem : "the video decoder is not the one this program was built with";
+        return result;
+    }
+    plugin.live(&request, &calls, &counters, &result);
     return result;
 }
 

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "reader/live/live_source.h"
 #include "reader/picture_source.h"
 
 namespace reader {
@@ -20,10 +21,20 @@ namespace reader {
 using ReadMediaFunction = bool(const char* path, bool everyFormat, const PictureSink* sink, SourceResult* result);
 inline constexpr const char* kReadMediaSymbol = "ostrivan_read_media";
 
+// The video plugin's second entry point, looked up by this name: reads a live source as
+// ReadLiveSource does. Never throws.
+using ReadLiveFunction = void(const LiveRequest* request, const LiveCalls* calls, LiveCounters* counters,
+                              LiveResult* result);
+inline constexpr const char* kReadLiveSymbol = "ostrivan_read_live";
+
 // Reads the file through the plugins, loading each on first use: a video through the video
 // plugin; a still picture through the image plugin; a still picture in a format only FFmpeg knows
 // (GIF, PCX, SGI...) through the video plugin after all, as a video of its frames. When a plugin
 // cannot be found or loaded, the result's error says so and where it was looked for.
 SourceResult ReadMedia(const std::string& path, const PictureSink& sink);
+
+// Reads a live source through the video plugin (loaded here if it was not yet); when the plugin
+// cannot be loaded, the result's error says so and nothing was opened.
+LiveResult ReadLiveSource(const LiveRequest& request, const LiveCalls& calls, LiveCounters& counters);
 
 }  // namespace reader

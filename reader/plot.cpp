@@ -70,9 +70,13 @@ bool WritePlot(const std::string& path, const LagSummary& s, std::string* error)
             }
             cv::circle(picture, p, 2, kLine, cv::FILLED, cv::LINE_AA);
         }
-        char stats[160];
-        std::snprintf(stats, sizeof stats, "mean %.1f ms   median %.1f ms   deviation %.1f ms   min %d ms   max %d ms", s.mean,
-                      s.median, s.deviation, s.minimum, s.maximum);
+        char interval[64] = "";
+        if (s.ci95) {
+            std::snprintf(interval, sizeof interval, " (95%%: %.1f to %.1f)", s.ci95->first, s.ci95->second);
+        }
+        char stats[224];
+        std::snprintf(stats, sizeof stats, "mean %.1f ms%s   median %.1f ms   deviation %.1f ms   min %d ms   max %d ms",
+                      s.mean, interval, s.median, s.deviation, s.minimum, s.maximum);
         Label(picture, stats, {kLeft, kHeight - 12});
     }
     std::string reason;

@@ -215,7 +215,7 @@ void Report::FileError(const std::string& file, const std::string& error) {
     // People see the error on standard error, where the program writes it for every format.
 }
 
-void Report::Finish(const LagSummary& s) {
+void Report::Finish(const LagSummary& s, std::optional<std::int64_t> skipped) {
     if (format_ == ReportFormat::Csv) {
         return;
     }
@@ -227,12 +227,20 @@ void Report::Finish(const LagSummary& s) {
         // The pictures whose lag was measured (both displays read): a count of its own, not the
         // records' "status": "read", which one display gets.
         std::fprintf(out_, "\n], \"summary\": {\"pictures\": %d, \"pictures_with_lag\": %d", s.pictures, s.read);
+        if (skipped) {
+            std::fprintf(out_, ", \"skipped\": %lld", static_cast<long long>(*skipped));
+        }
         if (s.read > 0) {
+            char interval[64] = "null";
+            if (s.ci95) {
+                std::snprintf(interval, sizeof interval, "[%.3f, %.3f]", s.ci95->first, s.ci95->second);
+            }
             std::fprintf(out_,
-                         ", \"behind\": %s, \"ahead\": %s, \"lag_ms\": {\"mean\": %.3f, \"median\": %.1f, "
-                         "\"deviation\": %.3f, \"min\": %d, \"max\": %d}, \"lag_frames_histogram\": {",
-                         JsonString(s.second).c_str(), JsonString(s.first).c_str(), s.mean, s.median, s.deviation,
-                         s.minimum, s.maximum);
+                         ", \"behind\": %s, \"ahead\": %s, \"lag_ms\": {\"mean\": %.3f, \"ci95\": %s, "
+                         "\"median\": %.1f, \"deviation\": %.3f, \"min\": %d, \"max\": %d}, "
+                         "\"lag_frames_histogram\": {",
+                         JsonString(s.second).c_str(), JsonString(s.first).c_str(), s.mean, interval, s.median,
+                         s.deviation, s.minimum, s.maximum);
             bool first = true;
             for (const auto& [frames, count] : s.framesHistogram) {
                 std::fprintf(out_, "%s\"%d\": %d", first ? "" : ", ", frames, count);
@@ -246,12 +254,25 @@ void Report::Finish(const LagSummary& s) {
     if (s.pictures < 2) {
         return;
     }
-    std::fprintf(out_, "\nSummary: %d of %d pictures read with both displays\n", s.read, s.pictures);
+    std::fprintf(out_, "\nSummary: %d of %d pictures read with both displays", s.read, s.pictures);
+    if (skipped) {
+        std::fprintf(out_, "; %lld camera frames skipped", static_cast<long long>(*skipped));
+    }
+    std::fputs("\n", out_);
     if (s.read == 0) {
         return;
     }
-    std::fprintf(out_, "Lag of %s behind %s: mean %.1f ms, median %.1f ms, standard deviation %.1f ms, min %d ms, max %d ms\n",
-                 s.second.c_str(), s.first.c_str(), s.mean, s.median, s.deviation, s.minimum, s.maximum);
+    std::string interval;
+    if (s.ci95) {
+        char text[96];
+        std::snprintf(text, sizeof text, " (95%% confidence %.1f to %.1f ms)", s.ci95->first, s.ci95->second);
+        interval = text;
+    }
+    std::fprintf(out_,
+                 "Lag of %s behind %s: mean %.1f ms%s, median %.1f ms, standard deviation %.1f ms, min %d ms, max %d "
+                 "ms\n",
+                 s.second.c_str(), s.first.c_str(), s.mean, interval.c_str(), s.median, s.deviation, s.minimum,
+                 s.maximum);
     int most = 1;
     for (const auto& entry : s.framesHistogram) {
         most = std::max(most, entry.second);

@@ -2,7 +2,9 @@
 // picture and display) for scripts, and the lag's summary at the end.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,8 +24,8 @@ public:
     // A file that could not be read at all (for CSV and JSON a record with the reason).
     void FileError(const std::string& file, const std::string& error);
     // Ends the output; the summary is printed for text after more than one picture, and is
-    // always part of the JSON document.
-    void Finish(const LagSummary& summary);
+    // always part of the JSON document. A live run gives the camera frames it skipped.
+    void Finish(const LagSummary& summary, std::optional<std::int64_t> skipped = std::nullopt);
 
 private:
     ReportFormat format_;

@@ -15,6 +15,8 @@ packages=(
   # the reader: photos decoded with libpng (above) and libjpeg-turbo, geometry and matching with
   # OpenCV (its image codecs for the other photo formats), videos with FFmpeg's libraries
   libjpeg62-turbo-dev libopencv-dev libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
+  # live reading: cameras and capture cards through FFmpeg's device inputs (video4linux2)
+  libavdevice-dev
   # fuzz targets: clang with libFuzzer
   clang libclang-rt-14-dev
   # run

@@ -20,6 +20,11 @@ struct CommandLine {
     bool csv = false;
     bool json = false;
     std::optional<std::string> plot;  // the file --plot names
+    // --live SOURCE: a camera, capture card or stream read as it comes, in place of FILEs.
+    std::optional<std::string> live;
+    std::string liveSize, liveRate, liveFormat;  // passed to the source when given
+    std::optional<double> durationSeconds;       // --duration: end the live reading after this long
+    std::optional<double> untilMs;               // --until: end once the lag's 95% interval is within +-this
 };
 
 // Parses argv (argv[0] is the program's name); checks no file, only the words.

@@ -78,10 +78,14 @@ CameraVideo FilmVideo(const CapturedRun& run, const VideoShot& shot, const std::
         return video;
     }
     video.exposures = Exposures(shot);
+    const auto behind = [&](std::size_t display) { return display < shot.behind.size() ? shot.behind[display] : 0; };
     for (const ExposureTruth& truth : video.exposures) {
-        if (run.frames.count(truth.frame) == 0 || (truth.share < 1.0 && run.frames.count(truth.frame + 1) == 0)) {
-            video.error = "display frame " + std::to_string(truth.frame) + " was not captured";
-            return video;
+        for (std::size_t d = 0; d < shot.displays.size(); ++d) {
+            const int shown = truth.frame - behind(d);
+            if (run.frames.count(shown) == 0 || (truth.share < 1.0 && run.frames.count(shown + 1) == 0)) {
+                video.error = "display frame " + std::to_string(shown) + " was not captured";
+                return video;
+            }
         }
     }
     const std::string command = "ffmpeg -y -loglevel error -f rawvideo -pix_fmt bgr24 -s " +
@@ -102,9 +106,10 @@ CameraVideo FilmVideo(const CapturedRun& run, const VideoShot& shot, const std::
         std::vector<Display> displays = shot.displays;
         for (std::size_t d = 0; d < displays.size(); ++d) {
             const int index = run.layout == Layout::Clone ? 0 : static_cast<int>(d);
-            displays[d].content = run.DisplayPicture(truth.frame, index);
+            const int shown = truth.frame - behind(d);
+            displays[d].content = run.DisplayPicture(shown, index);
             if (truth.share < 1.0) {
-                displays[d].content = Blend(displays[d].content, run.DisplayPicture(truth.frame + 1, index), truth.share);
+                displays[d].content = Blend(displays[d].content, run.DisplayPicture(shown + 1, index), truth.share);
             }
         }
         Camera camera = shot.camera;

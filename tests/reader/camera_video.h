@@ -27,6 +27,8 @@ struct VideoShot {
     // The displays as the camera sees them; their content is replaced frame by frame, each
     // showing the run's display of its own index (the whole screen in Clone).
     std::vector<Display> displays;
+    // Frames each display lags the run by (none given: none), so two displays show a lag.
+    std::vector<int> behind;
 };
 
 // What one camera frame's exposure covered: display frame `frame` alone (share 1), or
@@ -72,7 +74,7 @@ struct VideoScore {
 VideoScore ScoreVideo(const std::string& path, const std::vector<ExposureTruth>& exposures, std::size_t displays);
 
 // Films `shot` from `run` (every display frame the exposures cover must be captured) and
-// writes it to `path` as H.264 in an MP4 file.
+// writes it to `path` as H.264, in the container its name ends in (MP4, or Matroska for .mkv).
 CameraVideo FilmVideo(const CapturedRun& run, const VideoShot& shot, const std::string& path);
 
 }  // namespace scene

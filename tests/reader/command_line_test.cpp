@@ -48,6 +48,19 @@ TEST(ReaderCommandLine, RefusesInOneLineOfItsOwnWithCode2) {
         {{"--csv", "--json", "p.jpg"}, "--csv and --json: choose one of them"},
         {{"--csv"}, "no FILE given"},
         {{}, "no FILE given"},
+        {{"--live", "/dev/video0", "p.jpg"}, "--live reads its SOURCE in place of FILEs; give no FILE with it"},
+        {{"--live="}, "--live needs a SOURCE"},
+        {{"--live", "-", "--duration"}, "--duration needs a number of seconds"},
+        {{"--live", "-", "--until="}, "--until needs a number of milliseconds"},
+        {{"--live", "-", "--live-size", "1280"}, "--live-size '1280': give WIDTHxHEIGHT, as 1280x720"},
+        {{"--live", "-", "--live-size=0x720"}, "--live-size '0x720': give WIDTHxHEIGHT, as 1280x720"},
+        {{"--live", "-", "--live-rate", "0"}, "--live-rate '0': give frames per second, as 30 or 30000/1001"},
+        {{"--live", "-", "--live-rate", "30/0"}, "--live-rate '30/0': give frames per second, as 30 or 30000/1001"},
+        {{"--live", "-", "--duration", "0"}, "--duration '0': give seconds above 0, as 60"},
+        {{"--live", "-", "--until", "1e3"}, "--until '1e3': give milliseconds above 0, as 0.5"},
+        {{"--live", "-", "--until", "nan"}, "--until 'nan': give milliseconds above 0, as 0.5"},
+        {{"--duration", "5", "p.mp4"}, "--duration is for --live SOURCE"},
+        {{"--live-format", "mjpeg", "p.mp4"}, "--live-format is for --live SOURCE"},
     };
     for (const auto& c : refused) {
         const Parsed parsed = Parse(c.arguments);
@@ -71,6 +84,18 @@ TEST(ReaderCommandLine, TakesFilesAndOptionsAsWritten) {
     EXPECT_FALSE(dashes.line.json);
     EXPECT_EQ(dashes.line.plot, "./-");
     EXPECT_EQ(dashes.line.files, (std::vector<std::string>{"--json", "-x.jpg"}));
+
+    // "-" is standard input; the device's settings are passed on as written.
+    const Parsed live = Parse({"--live", "-", "--live-size=1280x720", "--live-rate", "30000/1001", "--live-format",
+                               "mjpeg", "--duration", "2.5", "--until=0.5", "--json"});
+    EXPECT_FALSE(live.line.exitCode.has_value()) << live.err;
+    EXPECT_EQ(live.line.live, "-");
+    EXPECT_EQ(live.line.liveSize, "1280x720");
+    EXPECT_EQ(live.line.liveRate, "30000/1001");
+    EXPECT_EQ(live.line.liveFormat, "mjpeg");
+    EXPECT_EQ(live.line.durationSeconds, 2.5);
+    EXPECT_EQ(live.line.untilMs, 0.5);
+    EXPECT_TRUE(live.line.files.empty());
 
     const Parsed help = Parse({"-h"});
     EXPECT_EQ(help.line.exitCode, 0);

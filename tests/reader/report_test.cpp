@@ -67,6 +67,43 @@ TEST(Lag, SummaryOverPictures) {
     EXPECT_EQ(s.framesHistogram, (std::map<int, int>{{1, 1}, {2, 2}, {3, 1}}));
     EXPECT_EQ(s.first, "left");
     EXPECT_EQ(s.second, "right");
+    // The mean's 95% interval: t with 3 degrees of freedom (3.182) times 13.475 / sqrt(4).
+    ASSERT_TRUE(s.ci95.has_value());
+    EXPECT_NEAR(s.ci95->first, 33.25 - 21.439, 0.002);
+    EXPECT_NEAR(s.ci95->second, 33.25 + 21.439, 0.002);
+    const reader::RunningLag running = statistics.Running();
+    EXPECT_EQ(running.read, 4);
+    EXPECT_NEAR(running.mean, 33.25, 1e-9);
+    ASSERT_TRUE(running.halfWidth95.has_value());
+    EXPECT_NEAR(*running.halfWidth95, 21.439, 0.002);
+}
+
+TEST(Lag, IntervalNeedsTwoReadingsAndNarrowsWithMore) {
+    reader::LagStatistics statistics;
+    statistics.Add({Reading("left", 100, 5000), Reading("right", 98, 4967)});
+    EXPECT_FALSE(statistics.Summary().ci95.has_value());
+    EXPECT_FALSE(statistics.Running().halfWidth95.has_value());
+    // Readings 2 and 3 frames apart in turn, as photos of a lag between the two take them; the
+    // interval shrinks as one over the square root of their number.
+    double lastWidth = 1e9;
+    for (int n = 2; n <= 2000; ++n) {
+        const unsigned frames = n % 2 == 0 ? 3u : 2u;
+        statistics.Add({Reading("left", 100, 5000), Reading("right", 100 - frames, 5000 - 17 * frames)});
+        if (n == 10 || n == 100 || n == 2000) {
+            const double width = *statistics.Running().halfWidth95;
+            EXPECT_LT(width, lastWidth);
+            lastWidth = width;
+        }
+    }
+    // 2000 readings of 34 and 51 ms in equal shares: +-1.96 * 8.5 / sqrt(2000) = +-0.37 ms.
+    EXPECT_NEAR(lastWidth, 0.373, 0.002);
+    const struct {
+        int degrees;
+        double t;
+    } points[] = {{1, 12.706}, {2, 4.303}, {30, 2.042}, {31, 2.040}, {60, 2.000}, {120, 1.980}, {100000, 1.960}};
+    for (const auto& p : points) {
+        EXPECT_NEAR(reader::StudentT975(p.degrees), p.t, 0.0011) << p.degrees;
+    }
 }
 
 std::string Captured(const std::function<void(std::FILE*)>& write) {
@@ -109,7 +146,20 @@ TEST(Report, RecordsForScripts) {
     EXPECT_NE(json.find("\"lag_ms\": 33, \"lag_frames\": 2"), std::string::npos) << json;
     EXPECT_NE(json.find("\"behind\": \"bottom\", \"ahead\": \"top\""), std::string::npos) << json;
     EXPECT_NE(json.find("\"summary\": {\"pictures\": 1, \"pictures_with_lag\": 1,"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"lag_ms\": {\"mean\": 33.000, \"ci95\": null, "), std::string::npos) << json;
+    EXPECT_EQ(json.find("\"skipped\""), std::string::npos) << json;
     EXPECT_EQ(json.substr(json.size() - 3), "}}\n");
+
+    // A live run's summary: the frames it skipped, and the interval once there are two readings.
+    const std::string live = Captured([&](std::FILE* out) {
+        reader::Report report(reader::ReportFormat::Json, out);
+        reader::LagStatistics statistics;
+        statistics.Add({Reading("left", 10, 166), Reading("right", 8, 133)});
+        statistics.Add({Reading("left", 11, 183), Reading("right", 8, 133)});
+        report.Finish(statistics.Summary(), 7);
+    });
+    EXPECT_NE(live.find("\"summary\": {\"pictures\": 2, \"pictures_with_lag\": 2, \"skipped\": 7, "), std::string::npos) << live;
+    EXPECT_NE(live.find("\"lag_ms\": {\"mean\": 41.500, \"ci95\": [-66.501, 149.501], "), std::string::npos) << live;
 }
 
 // File names are UTF-8 on any current system: their characters come back as they are. Bytes
