@@ -13,6 +13,7 @@ namespace {
 
 using ostrivan_test::Lines;
 using ostrivan_test::Picture;
+using ostrivan_test::ReadFile;
 using ostrivan_test::ProgramRun;
 using ostrivan_test::Rgb;
 using ostrivan_test::RunOptions;
@@ -34,20 +35,6 @@ ProgramRun RunAt(std::vector<std::string> arguments, int frames, const std::stri
     arguments.insert(arguments.end(), {"--timing-log", "timing.csv"});
     options.arguments = arguments;
     return RunProgram(options);
-}
-
-std::string ReadFile(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    std::string text;
-    if (file != nullptr) {
-        char buffer[4096];
-        std::size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-            text.append(buffer, n);
-        }
-        std::fclose(file);
-    }
-    return text;
 }
 
 int WarningPixels(const Picture& picture) {

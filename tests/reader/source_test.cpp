@@ -20,6 +20,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using ostrivan_test::ReadFile;
 
 class SourceFiles : public test_support::TempFolderTest {
 protected:
@@ -27,10 +28,6 @@ protected:
         std::vector<uchar> bytes;
         cv::imencode(".png", cv::Mat(40, 60, CV_8UC3, cv::Scalar(10, 200, 30)), bytes);
         return std::string(bytes.begin(), bytes.end());
-    }
-    static std::string ReadFile(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
 };
 

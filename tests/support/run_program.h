@@ -69,5 +69,7 @@ std::string LoaderReport(const std::string& program, const std::string& file);
 
 // The lines of a text, without their line ends.
 std::vector<std::string> Lines(const std::string& text);
+// A file's whole content as bytes (a log, a captured frame); empty when it cannot be read.
+std::string ReadFile(const std::string& path);
 
 }  // namespace ostrivan_test

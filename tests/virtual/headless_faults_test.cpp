@@ -20,13 +20,9 @@ namespace {
 using ostrivan_test::Lines;
 using ostrivan_test::Picture;
 using ostrivan_test::ProgramRun;
+using ostrivan_test::ReadFile;
 using ostrivan_test::RunOptions;
 using ostrivan_test::RunProgram;
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
 
 // The program run by /bin/sh, so the shell can set a limit or a mount first; "$0" is the program.
 RunOptions UnderShell(const std::string& command) {
