@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace reader {
@@ -23,6 +24,26 @@ std::uint32_t BigEndian16(const unsigned char* p) { return (std::uint32_t{p[0]} 
 
 enum class Kind { Other, Png, Jpeg, Bmp, Pnm, Tiff, Webp };
 
+// The picture formats a file's name promises, by its extension (in any case), with the name a
+// refusal gives each.
+struct NamedKind {
+    Kind kind;
+    const char* name;
+    std::vector<std::string> extensions;
+};
+
+const std::vector<NamedKind>& NamedKinds() {
+    static const std::vector<NamedKind> kinds = {
+        {Kind::Png, "PNG", {"png"}},
+        {Kind::Jpeg, "JPEG", {"jpg", "jpeg"}},
+        {Kind::Bmp, "BMP", {"bmp", "dib"}},
+        {Kind::Pnm, "PPM", {"ppm", "pgm", "pbm", "pnm"}},
+        {Kind::Tiff, "TIFF", {"tif", "tiff"}},
+        {Kind::Webp, "WebP", {"webp"}},
+    };
+    return kinds;
+}
+
 Kind KindByName(const std::string& path) {
     const std::string::size_type dot = path.find_last_of('.');
     const std::string::size_type slash = path.find_last_of('/');
@@ -32,43 +53,19 @@ Kind KindByName(const std::string& path) {
     std::string extension = path.substr(dot + 1);
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (extension == "png") {
-        return Kind::Png;
-    }
-    if (extension == "jpg" || extension == "jpeg") {
-        return Kind::Jpeg;
-    }
-    if (extension == "bmp" || extension == "dib") {
-        return Kind::Bmp;
-    }
-    if (extension == "ppm" || extension == "pgm" || extension == "pbm" || extension == "pnm") {
-        return Kind::Pnm;
-    }
-    if (extension == "tif" || extension == "tiff") {
-        return Kind::Tiff;
-    }
-    if (extension == "webp") {
-        return Kind::Webp;
+    for (const NamedKind& named : NamedKinds()) {
+        if (std::find(named.extensions.begin(), named.extensions.end(), extension) != named.extensions.end()) {
+            return named.kind;
+        }
     }
     return Kind::Other;
 }
 
 const char* KindName(Kind kind) {
-    switch (kind) {
-    case Kind::Png:
-        return "PNG";
-    case Kind::Jpeg:
-        return "JPEG";
-    case Kind::Bmp:
-        return "BMP";
-    case Kind::Pnm:
-        return "PPM";
-    case Kind::Tiff:
-        return "TIFF";
-    case Kind::Webp:
-        return "WebP";
-    case Kind::Other:
-        break;
+    for (const NamedKind& named : NamedKinds()) {
+        if (named.kind == kind) {
+            return named.name;
+        }
     }
     return "";
 }
