@@ -160,14 +160,12 @@ std::optional<std::int64_t> ReadLive(const reader::CommandLine& line, reader::Re
     const reader::LiveResult result =
         reader::ReadLive(request, reader::ReadingLanes(), reader::Options{}, calls, counters);
     status.Clear();
-    if (!result.opened && !result.error.empty()) {
-        Complain(*line.live + ": " + result.error);
-        report.FileError(*line.live, result.error);
-        return std::nullopt;
-    }
     if (!result.error.empty()) {
         Complain(*line.live + ": " + result.error);
         report.FileError(*line.live, result.error);
+        if (!result.opened) {
+            return std::nullopt;
+        }
     }
     return counters.skipped.load();
 }
